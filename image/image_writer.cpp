@@ -1,0 +1,199 @@
+#include "image/image_writer.h"
+
+#include <array>
+#include <cstdio>
+#include <cstring>
+
+#include "image/file_crc.h"
+#include "image/image_header.h"
+#include "image/message_box_hook.h"
+#include "image/section_report.h"
+#include "platform/raw_file.h"
+
+namespace image {
+namespace {
+
+struct SectionKind {
+  std::uint32_t flag;
+  const char* label;
+  const char* openError;
+  const char* crcError;
+};
+
+// In flag order, which is also the order of the sections in the file.
+constexpr std::array<SectionKind, 6> kSections{{
+    {SECTION_KERNEL, "kernel", "open kernel file error\n", "get kernal crc error\n"},
+    {SECTION_ROOTFS, "rootfs", "open fs file error\n", "get fs crc error\n"},
+    {SECTION_UBOOT, "uboot", "open uboot file error\n", "get uboot crc error\n"},
+    {SECTION_TGZ, "tgz", "open tgz file error\n", "get tgz crc error\n"},
+    {SECTION_OEM, "oem", "open oem file error\n", "get oem crc error\n"},
+    {SECTION_LOGO, "logo", "open logo file error\n", "get LOGO crc error\n"},
+}};
+constexpr std::size_t kSectionCount = kSections.size();
+constexpr std::uint64_t kMaxField = 0xFFFFFFFFu;
+
+struct Inputs {
+  std::array<const char*, kSectionCount> paths{};
+  std::array<platform::RawFile, kSectionCount> files;
+  std::array<std::uint32_t, kSectionCount> sizes{};
+};
+
+bool is_present(std::uint32_t flags, std::size_t index) {
+  return (flags & kSections[index].flag) != 0;
+}
+
+// The image's output stream; closed once, by Close() or on destruction.
+class OutputStream {
+ public:
+  explicit OutputStream(const char* path)
+      : file_(path == nullptr ? nullptr : std::fopen(path, "wb")) {}
+  ~OutputStream() {
+    if (file_ != nullptr) std::fclose(file_);
+  }
+  OutputStream(const OutputStream&) = delete;
+  OutputStream& operator=(const OutputStream&) = delete;
+
+  bool IsOpen() const { return file_ != nullptr; }
+  bool Write(const void* data, std::size_t size) {
+    return std::fwrite(data, 1, size, file_) == size;
+  }
+  // Buffered bytes reach the file only here, so a full disk may show up only now.
+  bool Close() {
+    std::FILE* file = file_;
+    file_ = nullptr;
+    const bool flushed = std::fflush(file) == 0 && std::ferror(file) == 0;
+    return std::fclose(file) == 0 && flushed;
+  }
+
+ private:
+  std::FILE* file_;
+};
+
+// Opens and measures every present input. Sizes are measured with 64-bit seeks so that an
+// input, or the whole image, too large for the header's 32-bit fields is refused here,
+// before the output exists.
+bool open_inputs(std::uint32_t flags, Inputs& inputs) {
+  std::uint64_t total = kHeaderSize;
+  for (std::size_t i = 0; i < kSectionCount; ++i) {
+    if (!is_present(flags, i)) continue;
+    const SectionKind& kind = kSections[i];
+    platform::RawFile& file = inputs.files[i];
+    const char* path = inputs.paths[i];
+    const std::int64_t size = path != nullptr && file.OpenForReading(path) ? file.SeekToEnd() : -1;
+    if (size < 0) {
+      std::printf("%s", kind.openError);
+      return false;
+    }
+    const auto length = static_cast<std::uint64_t>(size);
+    if (length > kMaxField) {
+      std::printf("%s file too large (%llu bytes)\n", kind.label,
+                  static_cast<unsigned long long>(length));
+      return false;
+    }
+    inputs.sizes[i] = static_cast<std::uint32_t>(length);
+    total += length;
+  }
+  if (total > kMaxField) {
+    std::printf("firmware too large (%llu bytes)\n", static_cast<unsigned long long>(total));
+    return false;
+  }
+  return true;
+}
+
+// Zero-filled, then the text up to and including its terminator, at most the whole field.
+void copy_version(char (&field)[kVersionSize], const char* text) {
+  std::memset(field, 0, sizeof field);
+  if (text == nullptr) return;
+  for (std::size_t i = 0; i < kVersionSize && text[i] != '\0'; ++i) field[i] = text[i];
+}
+
+void record_section(ImageHeader& header, std::size_t index, const SectionInfo& entry,
+                    const char* kernelVersion, const char* rootfsVersion) {
+  switch (kSections[index].flag) {
+    case SECTION_KERNEL:
+      header.kernelInfo.start = entry.start;
+      header.kernelInfo.size = entry.size;
+      header.kernelInfo.crc = entry.crc;
+      copy_version(header.kernelInfo.version, kernelVersion);
+      break;
+    case SECTION_ROOTFS:
+      header.fsInfo.start = entry.start;
+      header.fsInfo.size = entry.size;
+      header.fsInfo.crc = entry.crc;
+      copy_version(header.fsInfo.version, rootfsVersion);
+      break;
+    case SECTION_UBOOT: header.ubootInfo = entry; break;
+    case SECTION_TGZ: header.cfgInfo = entry; break;
+    case SECTION_OEM: header.oemInfo = entry; break;
+    default: header.logoInfo = entry; break;
+  }
+}
+
+// Fills and seals the header, checksumming each present input through its path.
+bool build_header(std::uint32_t flags, const Inputs& inputs, const char* kernelVersion,
+                  const char* rootfsVersion, ImageHeader& header) {
+  header = ImageHeader{};
+  std::memcpy(header.magicNumber, kMagicTuvek, kMagicSize);
+  header.file_size = kHeaderSize;
+  header.type = flags;
+  for (std::size_t i = 0; i < kSectionCount; ++i) {
+    if (!is_present(flags, i)) continue;
+    SectionInfo entry{header.file_size, inputs.sizes[i], 0};
+    if (get_file_crc(inputs.paths[i], entry.crc) != 0) {
+      std::printf("%s", kSections[i].crcError);
+      return false;
+    }
+    record_section(header, i, entry, kernelVersion, rootfsVersion);
+    header.file_size += entry.size;
+    print_section_info(kSections[i].label, entry.start, entry.size, entry.crc);
+  }
+  header.header_crc = 0;
+  header.header_crc = get_header_crc(header);
+  print_section_info("firmware", 0, header.file_size, header.header_crc);
+  return true;
+}
+
+bool copy_file(platform::RawFile& file, OutputStream& output) {
+  if (!file.SeekToStart()) return false;
+  unsigned char block[1024];
+  for (;;) {
+    const int got = file.Read(block, sizeof block);
+    if (got < 0) return false;
+    if (got == 0) break;
+    if (!output.Write(block, static_cast<std::size_t>(got))) return false;
+  }
+  file.Close();
+  return true;
+}
+
+bool copy_sections(std::uint32_t flags, Inputs& inputs, OutputStream& output) {
+  for (std::size_t i = 0; i < kSectionCount; ++i) {
+    if (is_present(flags, i) && !copy_file(inputs.files[i], output)) return false;
+  }
+  return true;
+}
+
+}  // namespace
+
+int write_firmware_image(const char* kernel, const char* rootfs, const char* uboot,
+                         const char* tgz, const char* oem, const char* logo,
+                         const char* kernelVersion, const char* rootfsVersion,
+                         const char* output, std::uint32_t flags) {
+  Inputs inputs;
+  inputs.paths = {kernel, rootfs, uboot, tgz, oem, logo};
+  if (!open_inputs(flags, inputs)) return -1;
+
+  OutputStream stream(output);
+  if (!stream.IsOpen()) {
+    show_message_box("open firmware file error");
+    return -7;
+  }
+  ImageHeader header;
+  if (!build_header(flags, inputs, kernelVersion, rootfsVersion, header)) return -1;
+  const HeaderBytes bytes = serialize_header(header);
+  if (!stream.Write(bytes.data(), bytes.size())) return -1;
+  if (!copy_sections(flags, inputs, stream)) return -1;
+  return stream.Close() ? 0 : -1;
+}
+
+}  // namespace image

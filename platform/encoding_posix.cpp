@@ -1,0 +1,49 @@
+#include "platform/encoding.h"
+
+#include <iconv.h>
+
+#include <cerrno>
+#include <cstddef>
+
+namespace platform {
+namespace {
+
+constexpr unsigned kUtf8CodePage = 65001;
+
+// One conversion with glibc's iconv. Without "//TRANSLIT" or "//IGNORE" iconv refuses a
+// character the target cannot hold (EILSEQ), which is what we want: a name is never
+// replaced by a look-alike.
+bool Convert(const char* from, const char* to, const std::string& text, std::string& out) {
+  iconv_t converter = iconv_open(to, from);
+  if (converter == reinterpret_cast<iconv_t>(-1)) return false;
+  out.clear();
+  std::string input = text;  // iconv's input pointer is not const
+  char* in = input.data();
+  std::size_t inLeft = input.size();
+  bool ok = true;
+  while (inLeft > 0) {
+    char buffer[256];
+    char* outPtr = buffer;
+    std::size_t outLeft = sizeof buffer;
+    const std::size_t result = iconv(converter, &in, &inLeft, &outPtr, &outLeft);
+    out.append(buffer, sizeof buffer - outLeft);
+    if (result == static_cast<std::size_t>(-1) && errno != E2BIG) {
+      ok = false;  // EILSEQ: no GBK form or invalid input; EINVAL: cut-off character
+      break;
+    }
+  }
+  iconv_close(converter);
+  return ok;
+}
+
+}  // namespace
+
+std::string FromUtf8(const std::string& utf8) { return utf8; }
+
+bool ToGbk(const std::string& text, std::string& gbk) {
+  return Convert("UTF-8", "GBK", text, gbk);
+}
+
+unsigned SystemCodePage() { return kUtf8CodePage; }
+
+}  // namespace platform

@@ -1,0 +1,39 @@
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace platform {
+
+// The system's search for an entry named exactly `path` (FindFirstFile on Windows, lstat on
+// POSIX); a folder or a link counts as existing.
+bool PathExists(const std::string& path);
+
+struct FileStatus {
+  std::uint64_t size = 0;
+  bool isFolder = false;
+};
+// File status with a 64-bit size. False when the status cannot be read.
+bool StatPath(const std::string& path, FileStatus& out);
+
+bool MakeFolder(const std::string& path);
+// Removes an empty folder.
+bool RemoveFolder(const std::string& path);
+bool RemoveFile(const std::string& path);
+// Copies a file, replacing an existing target.
+bool CopyFileOver(const std::string& from, const std::string& to);
+
+enum class EntryKind { File, Folder, Link };
+struct FolderEntry {
+  std::string name;
+  // Link: a symbolic link, junction or other reparse point, whatever it points to.
+  EntryKind kind = EntryKind::File;
+};
+// The entries of `folder` in the order the system yields them, without "." and "..".
+// False when the folder cannot be listed.
+bool ListFolder(const std::string& folder, std::vector<FolderEntry>& out);
+// Removes a link itself, never what it points to.
+bool RemoveLink(const std::string& path);
+
+}  // namespace platform

@@ -1,0 +1,21 @@
+#pragma once
+
+#include <string>
+#include <vector>
+
+namespace platform {
+
+struct Command {
+  std::string program;                 // the program file to start
+  std::vector<std::string> arguments;  // POSIX: the argument vector after the program, no shell
+  std::string commandLine;             // Windows: the whole command line, program included
+};
+
+enum class RunOutcome { Finished, NotStarted, TimedOut };
+
+// Starts the command without a window and waits for it to end, at most `timeoutMs`
+// milliseconds; a program still running then is killed. `exitCode` receives its exit status
+// when it finished.
+RunOutcome RunHiddenAndWait(const Command& command, unsigned timeoutMs, int* exitCode = nullptr);
+
+}  // namespace platform

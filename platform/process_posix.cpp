@@ -1,0 +1,66 @@
+#include <fcntl.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <chrono>
+#include <thread>
+#include <vector>
+
+#include "platform/process.h"
+
+extern char** environ;
+
+namespace platform {
+namespace {
+
+// The archiver's console output is not read; like a hidden window, it goes nowhere.
+bool QuietFileActions(posix_spawn_file_actions_t& actions) {
+  if (posix_spawn_file_actions_init(&actions) != 0) return false;
+  posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
+  posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
+  posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
+  return true;
+}
+
+bool Reap(pid_t child, int options, int* exitCode) {
+  int status = 0;
+  pid_t done;
+  do {
+    done = waitpid(child, &status, options);
+  } while (done < 0 && errno == EINTR);
+  if (done != child) return false;
+  if (exitCode != nullptr) *exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+  return true;
+}
+
+}  // namespace
+
+RunOutcome RunHiddenAndWait(const Command& command, unsigned timeoutMs, int* exitCode) {
+  std::vector<char*> argv;
+  std::string program = command.program;
+  argv.push_back(program.data());
+  std::vector<std::string> arguments = command.arguments;
+  for (std::string& argument : arguments) argv.push_back(argument.data());
+  argv.push_back(nullptr);
+
+  posix_spawn_file_actions_t actions;
+  if (!QuietFileActions(actions)) return RunOutcome::NotStarted;
+  pid_t child = 0;
+  const int spawned = posix_spawn(&child, program.c_str(), &actions, nullptr, argv.data(), environ);
+  posix_spawn_file_actions_destroy(&actions);
+  if (spawned != 0) return RunOutcome::NotStarted;
+
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
+  while (std::chrono::steady_clock::now() < deadline) {
+    if (Reap(child, WNOHANG, exitCode)) return RunOutcome::Finished;
+    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  }
+  kill(child, SIGKILL);
+  Reap(child, 0, nullptr);
+  return RunOutcome::TimedOut;
+}
+
+}  // namespace platform

@@ -1,0 +1,31 @@
+#pragma once
+
+#include <cstdint>
+
+namespace platform {
+
+// A read-only, binary (no newline translation) low-level handle of the C run time, with
+// 64-bit seeks. The handle is closed once, by Close() or by the destructor, whichever first.
+class RawFile {
+ public:
+  RawFile() = default;
+  ~RawFile() { Close(); }
+  RawFile(const RawFile&) = delete;
+  RawFile& operator=(const RawFile&) = delete;
+
+  // False when the path cannot be opened; errno then tells why.
+  bool OpenForReading(const char* path);
+  bool IsOpen() const { return handle_ >= 0; }
+
+  // The length of the file as the offset reached by seeking to its end, or -1.
+  std::int64_t SeekToEnd();
+  bool SeekToStart();
+  // Bytes read (at most `size`), 0 at the end of the file, -1 on a failure.
+  int Read(void* buffer, unsigned size);
+  void Close();
+
+ private:
+  int handle_ = -1;
+};
+
+}  // namespace platform

@@ -1,0 +1,104 @@
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <filesystem>
+
+#include "platform/file_system.h"
+#include "tests/support/file_bytes.h"
+#include "tests/support/temp_folder.h"
+
+namespace {
+
+using testing_support::Bytes;
+using testing_support::TempFolder;
+
+TEST(FileSystem, ExistsFindsFilesAndFoldersButNotMissingNames) {
+  TempFolder temp;
+  testing_support::WriteText(temp / "file.txt", "x");
+  EXPECT_TRUE(platform::PathExists(temp / "file.txt"));
+  EXPECT_TRUE(platform::PathExists(temp.Path()));
+  EXPECT_FALSE(platform::PathExists(temp / "missing.txt"));
+  EXPECT_FALSE(platform::PathExists(""));
+}
+
+TEST(FileSystem, StatGivesSizeAndKind) {
+  TempFolder temp;
+  testing_support::WriteBytes(temp / "five", Bytes(5, 0x41));
+  platform::FileStatus status;
+  ASSERT_TRUE(platform::StatPath(temp / "five", status));
+  EXPECT_EQ(status.size, 5u);
+  EXPECT_FALSE(status.isFolder);
+  ASSERT_TRUE(platform::StatPath(temp.Path(), status));
+  EXPECT_TRUE(status.isFolder);
+  EXPECT_FALSE(platform::StatPath(temp / "missing", status));
+}
+
+TEST(FileSystem, StatSizeIsSixtyFourBit) {
+  TempFolder temp;
+  const std::string path = temp / "sparse";
+  testing_support::WriteText(path, "");
+  const std::uintmax_t fiveGiB = 5ull << 30;
+  std::filesystem::resize_file(path, fiveGiB);
+  platform::FileStatus status;
+  ASSERT_TRUE(platform::StatPath(path, status));
+  EXPECT_EQ(status.size, fiveGiB);
+}
+
+TEST(FileSystem, FoldersAreMadeAndRemovedOnlyWhenEmpty) {
+  TempFolder temp;
+  const std::string folder = temp / "sub";
+  EXPECT_TRUE(platform::MakeFolder(folder));
+  EXPECT_FALSE(platform::MakeFolder(folder));
+  testing_support::WriteText(folder + "/inner", "x");
+  EXPECT_FALSE(platform::RemoveFolder(folder));
+  EXPECT_TRUE(platform::RemoveFile(folder + "/inner"));
+  EXPECT_TRUE(platform::RemoveFolder(folder));
+  EXPECT_FALSE(platform::PathExists(folder));
+  EXPECT_FALSE(platform::RemoveFile(folder + "/inner"));
+}
+
+TEST(FileSystem, CopyReplacesAWholeLongerTarget) {
+  TempFolder temp;
+  const Bytes content = testing_support::NoiseBytes(200000);
+  testing_support::WriteBytes(temp / "from", content);
+  testing_support::WriteBytes(temp / "to", testing_support::NoiseBytes(300000, 7));
+  ASSERT_TRUE(platform::CopyFileOver(temp / "from", temp / "to"));
+  EXPECT_EQ(testing_support::ReadBytes(temp / "to"), content);
+  EXPECT_FALSE(platform::CopyFileOver(temp / "missing", temp / "to2"));
+  EXPECT_FALSE(platform::PathExists(temp / "to2"));
+}
+
+TEST(FileSystem, ListingNamesEveryEntryWithItsKind) {
+  TempFolder temp;
+  testing_support::WriteText(temp / "a.txt", "x");
+  ASSERT_TRUE(platform::MakeFolder(temp / "b"));
+  std::vector<platform::FolderEntry> entries;
+  ASSERT_TRUE(platform::ListFolder(temp.Path(), entries));
+  std::sort(entries.begin(), entries.end(),
+            [](const auto& l, const auto& r) { return l.name < r.name; });
+  ASSERT_EQ(entries.size(), 2u);
+  EXPECT_EQ(entries[0].name, "a.txt");
+  EXPECT_EQ(entries[0].kind, platform::EntryKind::File);
+  EXPECT_EQ(entries[1].name, "b");
+  EXPECT_EQ(entries[1].kind, platform::EntryKind::Folder);
+  EXPECT_FALSE(platform::ListFolder(temp / "missing", entries));
+}
+
+TEST(FileSystem, LinksAreListedAsLinksAndRemovedWithoutTheirTarget) {
+  TempFolder temp;
+  ASSERT_TRUE(platform::MakeFolder(temp / "target"));
+  testing_support::WriteText(temp / "target/keep.txt", "keep");
+  ASSERT_TRUE(platform::MakeFolder(temp / "tree"));
+  std::error_code error;
+  std::filesystem::create_directory_symlink(temp / "target", temp / "tree/link", error);
+  if (error) GTEST_SKIP() << "this system cannot make folder links: " << error.message();
+  std::vector<platform::FolderEntry> entries;
+  ASSERT_TRUE(platform::ListFolder(temp / "tree", entries));
+  ASSERT_EQ(entries.size(), 1u);
+  EXPECT_EQ(entries[0].kind, platform::EntryKind::Link);
+  EXPECT_TRUE(platform::RemoveLink(temp / "tree/link"));
+  EXPECT_FALSE(platform::PathExists(temp / "tree/link"));
+  EXPECT_TRUE(testing_support::FileExists(temp / "target/keep.txt"));
+}
+
+}  // namespace
