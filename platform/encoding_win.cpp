@@ -3,6 +3,8 @@
 #include <windows.h>
 
 #include <climits>
+#include <cstddef>
+#include <string>
 
 namespace platform {
 namespace {

@@ -1,0 +1,30 @@
+#pragma once
+
+#include <string>
+
+#include "package/archiver.h"
+#include "package/message_owner.h"
+#include "platform/clock.h"
+
+namespace package {
+
+// Packs `sourceFolder` (the folder itself, so every entry starts with its name) into
+// `destFolder` + separator + `name` + ".7z" with the 7-Zip program beside the tool (on POSIX
+// also from PATH). The archive is made in the temporary directory, after deleting any file
+// left there under its name. Returns 1 when the archive was made (its copy is not checked),
+// 0 otherwise: no temporary directory (nothing shown) or no archive made (a box owned by
+// `owner` says so).
+int BuildArchive(MessageOwner& owner, const std::string& sourceFolder, const std::string& destFolder,
+                 const std::string& name, platform::Clock& clock = platform::SystemClock());
+
+// The archiver program to run and how long to wait for it before killing it.
+struct ArchiverRun {
+  std::string program;  // empty: no archiver was found
+  unsigned timeoutMs = kArchiverTimeoutMs;
+};
+
+// BuildArchive with a given archiver.
+int BuildArchiveWith(const ArchiverRun& archiver, MessageOwner& owner, const std::string& sourceFolder,
+                     const std::string& destFolder, const std::string& name, platform::Clock& clock);
+
+}  // namespace package

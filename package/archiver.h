@@ -1,0 +1,25 @@
+#pragma once
+
+#include <string>
+
+#include "platform/process.h"
+#include "platform/text_rules.h"
+
+namespace package {
+
+// A hung archiver must not hold the tool for ever; a real package takes seconds.
+constexpr unsigned kArchiverTimeoutMs = 10u * 60u * 1000u;
+
+// The 7-Zip command-line program. Windows rules: "7z.exe" in `moduleDir`, slashes turned
+// into backslashes, whether or not it is there (a missing one fails to start). POSIX rules:
+// "7z" in `moduleDir` when it is there, else the first "7zz", then the first "7z", in the
+// absolute folders of `searchPath` (a PATH value); empty when there is none.
+std::string LocateArchiver(const std::string& moduleDir, const std::string& searchPath,
+                           const platform::TextRules& rules);
+
+// Packs `sourceFolder` into the new 7z archive `archive`. The command line is for Windows
+// and the argument vector, which never passes through a shell, for POSIX.
+platform::Command ArchiverCommand(const std::string& archiver, const std::string& archive,
+                                  const std::string& sourceFolder);
+
+}  // namespace package
