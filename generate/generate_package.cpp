@@ -37,8 +37,7 @@ void ShowError(FormAccess& form, const std::string& utf8Text) {
 }
 
 // The temporary directory, ending in the separator; nothing after telling the operator.
-std::optional<std::string> FindTempDirectory(FormAccess& form,
-                                             const platform::TextRules& rules) {
+std::optional<std::string> FindTempDirectory(FormAccess& form, const platform::TextRules& rules) {
   std::string tempDir;
   const bool found = platform::TempDirectory(tempDir);
   if (found && !EndsWithSeparator(tempDir, rules)) tempDir += rules.separator;
@@ -142,8 +141,8 @@ bool ImageReadsBack(FormAccess& form, const std::string& output) {
   std::uint32_t tgz = 0;
   std::uint32_t oem = 0;
   std::uint32_t logo = 0;
-  const int checked = image::check_firmware_image(output.c_str(), &header, &total, &kernel,
-                                                  &rootfs, &uboot, &tgz, &oem, &logo);
+  const int checked = image::check_firmware_image(output.c_str(), &header, &total, &kernel, &rootfs,
+                                                  &uboot, &tgz, &oem, &logo);
   const int error = errno;
   if (checked == 0) return true;
   form.ShowMessage("check firmware " + output + " fail(" + std::strerror(error) + ")\n",

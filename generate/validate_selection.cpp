@@ -79,12 +79,12 @@ bool ReadPicture(FormAccess& form, int checkId, int editId, int& use, std::strin
 
 bool ValidateSelection(FormAccess& form, OemSelection& selection) {
   return ReadModel(form, selection) && ReadBootLogo(form, selection) &&
-         ReadPicture(form, ids::kIdleChannelCheck, ids::kIdleChannelEdit,
-                     selection.useIdleChannel, selection.idleChannelPath) &&
+         ReadPicture(form, ids::kIdleChannelCheck, ids::kIdleChannelEdit, selection.useIdleChannel,
+                     selection.idleChannelPath) &&
          ReadPicture(form, ids::kSingleIpcCheck, ids::kSingleIpcEdit, selection.useSingleIpc,
                      selection.singleIpcPath) &&
-         ReadPicture(form, ids::kVersionLogoCheck, ids::kVersionLogoEdit,
-                     selection.useVersionLogo, selection.versionLogoPath);
+         ReadPicture(form, ids::kVersionLogoCheck, ids::kVersionLogoEdit, selection.useVersionLogo,
+                     selection.versionLogoPath);
 }
 
 }  // namespace generate

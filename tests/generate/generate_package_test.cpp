@@ -1,0 +1,441 @@
+#include "generate/generate_package.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstdint>
+#include <cstring>
+#include <filesystem>
+#include <functional>
+#include <map>
+#include <optional>
+#include <ostream>
+#include <string>
+#include <vector>
+
+#include "generate/control_ids.h"
+#include "package/build_stamp.h"
+#include "package/path_helpers.h"
+#include "platform/file_system.h"
+#include "platform/temp_dir.h"
+#include "platform/text_rules.h"
+#include "tests/generate/fake_clock.h"
+#include "tests/generate/image_reading.h"
+#include "tests/generate/scripted_form.h"
+#include "tests/generate/temp_environment.h"
+#include "tests/support/file_bytes.h"
+#include "tests/support/temp_folder.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+namespace ids = generate::ids;
+using generate_test::AppBoxEvent;
+using generate_test::BoxEvent;
+using generate_test::Bytes;
+using generate_test::EnableEvent;
+using generate_test::ErrorBoxEvent;
+using generate_test::Native;
+using generate_test::ScriptedForm;
+using testing_support::NoiseBytes;
+using testing_support::ReadBytes;
+using testing_support::WriteBytes;
+
+const char kStamp[] = "20240229235958";
+const char kFilter[] = " 固件(*.bin)|*.bin||";
+
+std::string SaveDialog(const std::string& offered) {
+  return generate_test::SaveDialogEvent(Native(kFilter), offered);
+}
+
+std::vector<std::string> SuccessEvents(const std::string& offered) {
+  return {SaveDialog(offered), EnableEvent(ids::kGenerateButton, false),
+          AppBoxEvent("固件生成成功！"), EnableEvent(ids::kGenerateButton, true)};
+}
+
+Bytes Text(const std::string& text) { return Bytes(text.begin(), text.end()); }
+
+Bytes CurrentConfig(bool clearAll) {
+  const package::BuildStampText stamp = package::BuildStamp();
+  std::string text = "<?xml version=\"1.0\" encoding=\"gb2312\" ?>\r\n";
+  text += "<CUR_CONFIG>\r\n";
+  text += "    <SETTIME DATA=\"" + stamp.date + " " + stamp.time + "\" />\r\n";
+  if (clearAll) text += "    <CLEAR_ALL_CUST DATA=\"1\" />\r\n";
+  text += "</CUR_CONFIG>\r\n";
+  return Text(text);
+}
+
+Bytes SpecificConfig(const std::string& model) {
+  std::string text = "<?xml version=\"1.0\" encoding=\"gb2312\" ?>\r\n";
+  text += "<OEM_CONFIG>\r\n";
+  text += "    <SYSTEM DEVICETYPE=\"" + model + "\" />\r\n";
+  text += "</OEM_CONFIG>\r\n";
+  return Text(text);
+}
+
+// Small stand-ins for the operator's pictures, each with its own bytes so a mix-up shows.
+Bytes Picture(const char* signature, std::size_t size, std::uint32_t start) {
+  Bytes bytes = Text(signature);
+  const Bytes body = NoiseBytes(size, start);
+  bytes.insert(bytes.end(), body.begin(), body.end());
+  return bytes;
+}
+
+struct Inputs {
+  std::string logo;
+  std::string idle;
+  std::string single;
+  std::string version;
+};
+
+class GeneratePackageTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    fs::create_directory(tempRoot_);
+    ASSERT_TRUE(platform::TempDirectory(tempDir_));
+    workingFolder_ = tempDir_ + kStamp;
+    archiveCopy_ = package::GetModuleDir() + "cust.7z";
+    platform::RemoveFile(archiveCopy_);
+    WriteBytes(inputs_.logo, logo_);
+    WriteBytes(inputs_.idle, idle_);
+    WriteBytes(inputs_.single, single_);
+    WriteBytes(inputs_.version, version_);
+  }
+
+  void Generate() { generate::GeneratePackage(form_, clock_); }
+
+  // What an exit that must not touch the disk may leave: nothing.
+  void ExpectNothingMade(const std::string& output) {
+    EXPECT_FALSE(platform::PathExists(workingFolder_));
+    EXPECT_FALSE(platform::PathExists(output));
+    EXPECT_FALSE(platform::PathExists(archiveCopy_));
+    EXPECT_TRUE(clock_.pauses.empty());
+  }
+
+  // The names of the entries of `folder`, sorted.
+  static std::vector<std::string> Entries(const std::string& folder) {
+    std::vector<std::string> names;
+    for (const auto& entry : fs::directory_iterator(folder)) {
+      names.push_back(entry.path().filename().string());
+    }
+    std::sort(names.begin(), names.end());
+    return names;
+  }
+
+  testing_support::TempFolder root_;
+  const std::string tempRoot_ = root_ / "tmp";
+  generate_test::TempEnvironment environment_{tempRoot_};
+  generate_test::FakeClock clock_{{2024, 2, 29, 23, 59, 58}};
+  ScriptedForm form_;
+  std::string tempDir_;
+  std::string workingFolder_;  // normalised, without its last separator
+  std::string archiveCopy_;
+  const Inputs inputs_{root_ / "logo.jpg", root_ / "idle.bmp", root_ / Native("未添加通道.bmp"),
+                       root_ / "version.bmp"};
+  const Bytes logo_ = Picture("\xFF\xD8\xFF\xE0", 20000, 11);
+  const Bytes idle_ = Picture("BM", 3000, 12);
+  const Bytes single_ = Picture("BM", 3000, 13);
+  const Bytes version_ = Picture("BM", 3000, 14);
+};
+
+// One package the tool is asked for, and what the image must then hold.
+struct PackageCase {
+  const char* name;
+  std::function<void(ScriptedForm&, const Inputs&)> fill;
+  std::string offered;
+  std::uint32_t flags;
+  std::vector<std::string> files;  // besides cust/currentconfig.xml
+  bool clearAll;
+};
+
+void PrintTo(const PackageCase& c, std::ostream* out) { *out << c.name; }
+
+class GeneratedPackage : public GeneratePackageTest,
+                         public ::testing::WithParamInterface<PackageCase> {};
+
+TEST_P(GeneratedPackage, ImageHoldsExactlyTheChosenCustomisation) {
+  const PackageCase& c = GetParam();
+  const std::string output = root_ / c.offered;
+  c.fill(form_, inputs_);
+  form_.savePath = output;
+  Generate();
+
+  EXPECT_EQ(form_.events, SuccessEvents(c.offered));
+  const generate_test::ImageSections sections = generate_test::ReadImage(ReadBytes(output));
+  EXPECT_EQ(sections.flags, c.flags);
+  if ((c.flags & 0x20) != 0) {
+    EXPECT_TRUE(sections.logo == logo_) << "logo section";
+  }
+
+  std::map<std::string, Bytes> expected{{"cust/currentconfig.xml", CurrentConfig(c.clearAll)}};
+  const std::map<std::string, Bytes> known{{"cust/specific.xml", SpecificConfig("NVR-1")},
+                                           {"cust/idle_channel.bmp", idle_},
+                                           {"cust/singleipc.bmp", single_},
+                                           {"cust/versionlogo.bmp", version_}};
+  for (const std::string& file : c.files) expected[file] = known.at(file);
+  generate_test::ExpectFiles(generate_test::UnpackArchive(sections.archive, root_ / "check"),
+                             expected);
+
+  EXPECT_TRUE(ReadBytes(archiveCopy_) == sections.archive) << "archive copy beside the program";
+  EXPECT_FALSE(platform::PathExists(workingFolder_));
+  EXPECT_EQ(clock_.pauses, (std::vector<unsigned>{500, 1000})) << "only the archiver's pauses";
+}
+
+void TickWith(ScriptedForm& form, int checkId, int editId, const std::string& text) {
+  form.Tick(checkId);
+  form.Type(editId, text);
+}
+
+void TickAllPictures(ScriptedForm& form, const Inputs& in) {
+  TickWith(form, ids::kIdleChannelCheck, ids::kIdleChannelEdit, in.idle);
+  TickWith(form, ids::kSingleIpcCheck, ids::kSingleIpcEdit, " " + in.single + " ");
+  TickWith(form, ids::kVersionLogoCheck, ids::kVersionLogoEdit, in.version);
+}
+
+const std::vector<std::string> kPictures{"cust/idle_channel.bmp", "cust/singleipc.bmp",
+                                         "cust/versionlogo.bmp"};
+
+INSTANTIATE_TEST_SUITE_P(
+    Packages, GeneratedPackage,
+    ::testing::Values(
+        PackageCase{"NothingTicked",
+                    [](ScriptedForm&, const Inputs&) {},
+                    "firmware_oem.bin",
+                    0x08,
+                    {},
+                    false},
+        // Clear-all disables the other boxes, whatever they hold.
+        PackageCase{"ClearAll",
+                    [](ScriptedForm& form, const Inputs& in) {
+                      form.Tick(ids::kClearAllCheck);
+                      TickWith(form, ids::kModelCheck, ids::kModelEdit, "NVR-1");
+                      TickWith(form, ids::kBootLogoCheck, ids::kBootLogoEdit, in.logo);
+                      TickAllPictures(form, in);
+                      for (int id : {ids::kModelCheck, ids::kBootLogoCheck, ids::kIdleChannelCheck,
+                                     ids::kSingleIpcCheck, ids::kVersionLogoCheck}) {
+                        form.Disable(id);
+                      }
+                    },
+                    "firmware_oem.bin",
+                    0x08,
+                    {},
+                    true},
+        PackageCase{"ModelName",
+                    [](ScriptedForm& form, const Inputs&) {
+                      TickWith(form, ids::kModelCheck, ids::kModelEdit, " NVR-1\t");
+                    },
+                    "firmware_oem-NVR-1.bin",
+                    0x08,
+                    {"cust/specific.xml"},
+                    false},
+        PackageCase{"BootLogo",
+                    [](ScriptedForm& form, const Inputs& in) {
+                      TickWith(form, ids::kBootLogoCheck, ids::kBootLogoEdit, in.logo);
+                    },
+                    "firmware_oem.bin",
+                    0x28,
+                    {},
+                    false},
+        // A path left in the edit of an unticked boot logo never reaches the image.
+        PackageCase{
+            "BootLogoUnticked",
+            [](ScriptedForm& form, const Inputs& in) { form.Type(ids::kBootLogoEdit, in.logo); },
+            "firmware_oem.bin",
+            0x08,
+            {},
+            false},
+        PackageCase{"AllThreePictures",
+                    [](ScriptedForm& form, const Inputs& in) { TickAllPictures(form, in); },
+                    "firmware_oem.bin", 0x08, kPictures, false},
+        PackageCase{"Everything",
+                    [](ScriptedForm& form, const Inputs& in) {
+                      TickWith(form, ids::kModelCheck, ids::kModelEdit, "NVR-1");
+                      TickWith(form, ids::kBootLogoCheck, ids::kBootLogoEdit, in.logo);
+                      TickAllPictures(form, in);
+                    },
+                    "firmware_oem-NVR-1.bin",
+                    0x28,
+                    {"cust/specific.xml", "cust/idle_channel.bmp", "cust/singleipc.bmp",
+                     "cust/versionlogo.bmp"},
+                    false}),
+    [](const ::testing::TestParamInfo<PackageCase>& run) { return std::string(run.param.name); });
+
+TEST_F(GeneratePackageTest, ReplacesAnExistingOutputWithoutAskingAndKeepsItsName) {
+  const std::string output = root_ / "custom image";  // no ".bin" is added
+  WriteBytes(output, NoiseBytes(300000));
+  form_.savePath = output;
+  Generate();
+  EXPECT_EQ(form_.events, SuccessEvents("firmware_oem.bin"));
+  EXPECT_EQ(generate_test::ReadImage(ReadBytes(output)).flags, 0x08u);
+  EXPECT_FALSE(platform::PathExists(output + ".bin"));
+}
+
+TEST_F(GeneratePackageTest, RebuildsAPackageFolderLeftWithTheSameStamp) {
+  fs::create_directories(workingFolder_ + "/cust");
+  WriteBytes(workingFolder_ + "/cust/singleipc.bmp", single_);
+  form_.savePath = root_ / "firmware_oem.bin";
+  Generate();
+  EXPECT_EQ(form_.events, SuccessEvents("firmware_oem.bin"));
+  const generate_test::ImageSections sections =
+      generate_test::ReadImage(ReadBytes(root_ / "firmware_oem.bin"));
+  generate_test::ExpectFiles(generate_test::UnpackArchive(sections.archive, root_ / "check"),
+                             {{"cust/currentconfig.xml", CurrentConfig(false)}});
+  // Half a second for the deleted folder, then the archiver's own two pauses.
+  EXPECT_EQ(clock_.pauses, (std::vector<unsigned>{500, 500, 1000}));
+}
+
+TEST_F(GeneratePackageTest, ArchiveOverTheLimitIsRefusedAndLeftInTheWorkingFolder) {
+  // Incompressible pictures make an archive larger than their sum of 180,000 bytes.
+  WriteBytes(inputs_.idle, NoiseBytes(60000, 21));
+  WriteBytes(inputs_.single, NoiseBytes(60000, 22));
+  WriteBytes(inputs_.version, NoiseBytes(60000, 23));
+  TickAllPictures(form_, inputs_);
+  const std::string output = root_ / "firmware_oem.bin";
+  form_.savePath = output;
+  Generate();
+
+  const std::string archive = workingFolder_ + "/cust.7z";
+  platform::FileStatus status;
+  ASSERT_TRUE(platform::StatPath(archive, status)) << "the archive stays";
+  ASSERT_GT(status.size, 163840u);
+  EXPECT_EQ(
+      form_.events,
+      (std::vector<std::string>{
+          SaveDialog("firmware_oem.bin"),
+          ErrorBoxEvent("生成定制压缩文件" + std::to_string(status.size / 1024) +
+                        "KB，大大了。\r\n请缩减定制的LOGO以及WEB文件大小，不要超过原始大小。")}));
+  EXPECT_EQ(Entries(workingFolder_), (std::vector<std::string>{"cust", "cust.7z"}));
+  EXPECT_EQ(Entries(workingFolder_ + "/cust"),
+            (std::vector<std::string>{"currentconfig.xml", "idle_channel.bmp", "singleipc.bmp",
+                                      "versionlogo.bmp"}));
+  EXPECT_FALSE(platform::PathExists(output));
+  EXPECT_FALSE(platform::PathExists(archiveCopy_));
+}
+
+TEST_F(GeneratePackageTest, FailedWriteIsReportedAndTheImageIsStillReadBack) {
+  const std::string output =
+      (fs::path(root_.Path()) / "missing-folder" / "firmware_oem.bin").string();
+  form_.savePath = output;
+  Generate();
+  EXPECT_EQ(form_.events,
+            (std::vector<std::string>{
+                SaveDialog("firmware_oem.bin"), EnableEvent(ids::kGenerateButton, false),
+                AppBoxEvent("固件生成失败！"), EnableEvent(ids::kGenerateButton, true),
+                BoxEvent("check firmware " + output + " fail(" + std::strerror(ENOENT) + ")\n",
+                         std::nullopt)}));
+  EXPECT_EQ(Entries(workingFolder_), (std::vector<std::string>{"cust", "cust.7z"}));
+  EXPECT_TRUE(platform::PathExists(archiveCopy_));
+  EXPECT_FALSE(platform::PathExists(output));
+}
+
+TEST_F(GeneratePackageTest, PackageFolderThatCannotBeMadeEndsTheRunSilently) {
+  WriteBytes(workingFolder_, Text("a file where the working folder belongs"));
+  const std::string output = root_ / "firmware_oem.bin";
+  form_.savePath = output;
+  Generate();
+  EXPECT_EQ(form_.events, std::vector<std::string>{SaveDialog("firmware_oem.bin")});
+  EXPECT_TRUE(clock_.pauses.empty()) << "the archiver must not run";
+  EXPECT_FALSE(platform::PathExists(output));
+  EXPECT_FALSE(platform::PathExists(archiveCopy_));
+}
+
+// Exits before anything is made: each leaves the disk as it was.
+struct EarlyExitCase {
+  const char* name;
+  std::function<void(ScriptedForm&, const Inputs&, const std::string& folder)> fill;
+  std::function<std::vector<std::string>()> events;
+};
+
+void PrintTo(const EarlyExitCase& c, std::ostream* out) { *out << c.name; }
+
+class EarlyExit : public GeneratePackageTest,
+                  public ::testing::WithParamInterface<EarlyExitCase> {};
+
+TEST_P(EarlyExit, ShowsOneMessageAndMakesNothing) {
+  const std::string output = root_ / "firmware_oem.bin";
+  form_.savePath = output;
+  GetParam().fill(form_, inputs_, root_.Path());
+  Generate();
+  EXPECT_EQ(form_.events, GetParam().events());
+  ExpectNothingMade(output);
+  EXPECT_TRUE(ReadBytes(inputs_.logo) == logo_) << "the operator's boot logo is untouched";
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Exits, EarlyExit,
+    ::testing::Values(
+        EarlyExitCase{"InvalidSelection",
+                      [](ScriptedForm& form, const Inputs&, const std::string&) {
+                        form.Tick(ids::kModelCheck);
+                      },
+                      [] {
+                        return std::vector<std::string>{
+                            ErrorBoxEvent("定制型号为空，请重新输入，或者不要选择定制型号!")};
+                      }},
+        EarlyExitCase{
+            "SaveDialogCancelled",
+            [](ScriptedForm& form, const Inputs&, const std::string&) { form.savePath.reset(); },
+            [] { return std::vector<std::string>{SaveDialog("firmware_oem.bin")}; }},
+        EarlyExitCase{
+            "EmptyOutputPath",
+            [](ScriptedForm& form, const Inputs&, const std::string&) { form.savePath = ""; },
+            [] {
+              return std::vector<std::string>{SaveDialog("firmware_oem.bin"),
+                                              AppBoxEvent("请设置固件存储路径！")};
+            }},
+        // The output names the boot logo through another spelling of its path.
+        EarlyExitCase{"OutputIsTheBootLogo",
+                      [](ScriptedForm& form, const Inputs& in, const std::string& folder) {
+                        TickWith(form, ids::kBootLogoCheck, ids::kBootLogoEdit, in.logo);
+                        const std::string separator(1, platform::NativeRules().separator);
+                        form.savePath = folder + separator + "." + separator + "logo.jpg";
+                      },
+                      [] {
+                        return std::vector<std::string>{
+                            SaveDialog("firmware_oem.bin"),
+                            ErrorBoxEvent("输出文件不能是启动logo文件本身，请选择其他保存路径。")};
+                      }}),
+    [](const ::testing::TestParamInfo<EarlyExitCase>& run) { return std::string(run.param.name); });
+
+TEST_F(GeneratePackageTest, NoTemporaryDirectoryEndsTheRunBeforeValidation) {
+  // Too long for the system to give, and not there at all.
+  generate_test::TempEnvironment unusable(root_ / std::string(300, 'x'));
+  form_.Tick(ids::kModelCheck);  // would fail validation
+  Generate();
+  EXPECT_EQ(form_.events, std::vector<std::string>{ErrorBoxEvent("获取临时目录失败")});
+}
+
+// A temporary directory of `length` characters, made below `root`.
+std::string TempDirectoryOfLength(const std::string& root, std::size_t length) {
+  std::string probe;
+  EXPECT_TRUE(platform::TempDirectory(probe));
+  // What the system adds to the folder it is given: a separator, or a private folder.
+  const std::size_t added = probe.size() - root.size();
+  const std::size_t wanted = length - added;
+  const std::string separator(1, platform::NativeRules().separator);
+  std::string folder = root + separator + "long";
+  while (wanted - folder.size() > 101) folder += separator + std::string(99, 'd');
+  folder += separator + std::string(wanted - folder.size() - 1, 'e');
+  fs::create_directories(folder);
+  return folder;
+}
+
+TEST_F(GeneratePackageTest, TemporaryDirectoryTooLongForTheWorkingFolderEndsTheRun) {
+  // 243 characters leave room for "/", the 14-digit stamp, "/" and the terminator.
+  for (const std::size_t length : {std::size_t{243}, std::size_t{244}}) {
+    SCOPED_TRACE(length);
+    const std::string folder = TempDirectoryOfLength(tempRoot_, length);
+    generate_test::TempEnvironment environment(folder);
+    std::string tempDir;
+    ASSERT_TRUE(platform::TempDirectory(tempDir));
+    ASSERT_EQ(tempDir.size(), length);
+    ScriptedForm form;  // cancels at the save dialog
+    generate::GeneratePackage(form, clock_);
+    EXPECT_EQ(form.events,
+              std::vector<std::string>{length == 243 ? SaveDialog("firmware_oem.bin")
+                                                     : ErrorBoxEvent("获取临时目录失败")});
+  }
+}
+
+}  // namespace
