@@ -19,7 +19,7 @@ constexpr std::size_t kHeaderSize = 1556;
 constexpr std::size_t kVersionSize = 256;
 constexpr std::size_t kMagicSize = 8;
 
-constexpr char kMagicTuvek[kMagicSize + 1] = "TUVEK888";    // what this tool writes
+constexpr char kMagicTuvek[kMagicSize + 1] = "TUVEK888";     // what this tool writes
 constexpr char kMagicFirmware[kMagicSize + 1] = "FIRMWARE";  // also accepted by the checker
 
 struct SectionInfo {
@@ -56,7 +56,7 @@ struct ImageHeader {
   SectionInfo cfgInfo;  // the "tgz" section
   SectionInfo oemInfo;
   SectionInfo logoInfo;
-  std::uint32_t reserved;                  // 0 in every image written
+  std::uint32_t reserved;                    // 0 in every image written
   unsigned char padding[kHeaderSize - 608];  // 0 in every image written
 };
 

@@ -20,7 +20,8 @@ struct SectionKind {
   const char* crcError;
 };
 
-// In flag order, which is also the order of the sections in the file.
+// In flag order, which is also the order of the sections in the file. The lines are the
+// established diagnostic texts, "kernal" included.
 constexpr std::array<SectionKind, 6> kSections{{
     {SECTION_KERNEL, "kernel", "open kernel file error\n", "get kernal crc error\n"},
     {SECTION_ROOTFS, "rootfs", "open fs file error\n", "get fs crc error\n"},
@@ -122,10 +123,18 @@ void record_section(ImageHeader& header, std::size_t index, const SectionInfo& e
       header.fsInfo.crc = entry.crc;
       copy_version(header.fsInfo.version, rootfsVersion);
       break;
-    case SECTION_UBOOT: header.ubootInfo = entry; break;
-    case SECTION_TGZ: header.cfgInfo = entry; break;
-    case SECTION_OEM: header.oemInfo = entry; break;
-    default: header.logoInfo = entry; break;
+    case SECTION_UBOOT:
+      header.ubootInfo = entry;
+      break;
+    case SECTION_TGZ:
+      header.cfgInfo = entry;
+      break;
+    case SECTION_OEM:
+      header.oemInfo = entry;
+      break;
+    default:
+      header.logoInfo = entry;
+      break;
   }
 }
 
@@ -175,10 +184,9 @@ bool copy_sections(std::uint32_t flags, Inputs& inputs, OutputStream& output) {
 
 }  // namespace
 
-int write_firmware_image(const char* kernel, const char* rootfs, const char* uboot,
-                         const char* tgz, const char* oem, const char* logo,
-                         const char* kernelVersion, const char* rootfsVersion,
-                         const char* output, std::uint32_t flags) {
+int write_firmware_image(const char* kernel, const char* rootfs, const char* uboot, const char* tgz,
+                         const char* oem, const char* logo, const char* kernelVersion,
+                         const char* rootfsVersion, const char* output, std::uint32_t flags) {
   Inputs inputs;
   inputs.paths = {kernel, rootfs, uboot, tgz, oem, logo};
   if (!open_inputs(flags, inputs)) return -1;

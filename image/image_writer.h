@@ -12,9 +12,8 @@ namespace image {
 // showing "open firmware file error" through the message box hook), and -1 on any other
 // failure: an input that cannot be opened, measured, checksummed or read, inputs too large
 // for the header's 32-bit fields, or a failed write, flush or close of the output.
-int write_firmware_image(const char* kernel, const char* rootfs, const char* uboot,
-                         const char* tgz, const char* oem, const char* logo,
-                         const char* kernelVersion, const char* rootfsVersion,
-                         const char* output, std::uint32_t flags);
+int write_firmware_image(const char* kernel, const char* rootfs, const char* uboot, const char* tgz,
+                         const char* oem, const char* logo, const char* kernelVersion,
+                         const char* rootfsVersion, const char* output, std::uint32_t flags);
 
 }  // namespace image

@@ -1,10 +1,10 @@
-#include "platform/raw_file.h"
-
 #include <fcntl.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <climits>
+
+#include "platform/raw_file.h"
 
 namespace platform {
 

@@ -1,10 +1,10 @@
-#include "platform/raw_file.h"
-
 #include <fcntl.h>
 #include <io.h>
 
 #include <climits>
 #include <cstdio>
+
+#include "platform/raw_file.h"
 
 namespace platform {
 
