@@ -11,7 +11,7 @@ export DEBIAN_FRONTEND=noninteractive
 packages=(
   cmake ninja-build g++ clang libclang-rt-14-dev pkg-config
   g++-mingw-w64-x86-64-posix mingw-w64-tools binutils-mingw-w64-x86-64
-  wine wine64 xvfb xauth fonts-wqy-microhei locales imagemagick xdotool
+  wine wine64 fonts-wine xvfb xauth fonts-wqy-microhei locales imagemagick xdotool
   libz-mingw-w64-dev libtinyxml-dev googletest libgtest-dev libbenchmark-dev zlib1g-dev
   7zip dpkg-dev nodejs npm zip unzip python3
 )

@@ -13,6 +13,11 @@ wine_warm_up() {
   mkdir -p "$WINEPREFIX"
   wineboot -i </dev/null >/dev/null 2>&1 || true
   (wineserver -p; wine wineboot) </dev/null >/dev/null 2>&1 || true
+  # The caption buttons are drawn with Marlett; without it in the prefix they show as letters.
+  local fonts="$WINEPREFIX/drive_c/windows/Fonts"
+  if [[ -f /usr/share/wine/fonts/marlett.ttf && ! -f $fonts/marlett.ttf ]]; then
+    mkdir -p "$fonts" && cp /usr/share/wine/fonts/marlett.ttf "$fonts/"
+  fi
   # Chinese dialog fonts fall back to WenQuanYi where the Windows fonts are missing.
   wine reg add 'HKLM\Software\Microsoft\Windows NT\CurrentVersion\FontLink\SystemLink' \
     /v "MS Shell Dlg" /t REG_MULTI_SZ /d "wqy-microhei.ttc,WenQuanYi Micro Hei" /f \

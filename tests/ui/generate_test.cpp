@@ -1,0 +1,293 @@
+// Generate from the real dialog: validation messages, the save dialog, the finished image
+// checked without the tool's own code, and the boxes of a failed write.
+#include <windows.h>
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdint>
+#include <functional>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "generate/control_ids.h"
+#include "platform/encoding.h"
+#include "platform/process.h"
+#include "tests/support/file_bytes.h"
+#include "tests/ui/app_session.h"
+#include "tests/ui/window_query.h"
+
+namespace ui_driver {
+namespace {
+
+namespace ids = generate::ids;
+using testing_support::Bytes;
+using testing_support::LittleEndian32;
+using testing_support::ReadBytes;
+using testing_support::ZlibCrc32;
+
+// Controls of the system's message box and file dialogs.
+constexpr int kBoxText = 0xFFFF;
+constexpr int kBoxIcon = 0x440;
+constexpr int kFileTypeCombo = 0x470;
+constexpr int kFileNameBox = 0x47c;
+
+struct BoxView {
+  std::string caption;
+  std::string text;
+  bool hasIcon = false;
+};
+
+BoxView ReadBox(HWND box) {
+  BoxView view;
+  view.caption = WindowText(box);
+  view.text = WindowText(GetDlgItem(box, kBoxText));
+  LRESULT icon = 0;
+  Send(GetDlgItem(box, kBoxIcon), STM_GETICON, 0, 0, &icon);
+  view.hasIcon = icon != 0;
+  return view;
+}
+
+// The next modal window of the dialog, once `previous` (if any) has gone.
+HWND NextOwnedDialog(HWND owner, HWND previous) {
+  if (previous != nullptr && !WaitUntil([&] { return IsWindow(previous) == FALSE; })) {
+    return nullptr;
+  }
+  return WaitForOwnedDialog(owner);
+}
+
+void Confirm(HWND window) { PostMessageA(window, WM_COMMAND, IDOK, 0); }
+
+HWND FileNameEdit(HWND fileDialog) {
+  HWND box = GetDlgItem(fileDialog, kFileNameBox);
+  HWND edit = FindDescendant(box, "Edit");
+  return edit != nullptr ? edit : box;
+}
+
+// Names of the working folders (14-digit time stamps) in the temporary directory.
+std::set<std::string> WorkingFolders() {
+  char temp[MAX_PATH] = {};
+  GetTempPathA(MAX_PATH, temp);
+  std::set<std::string> names;
+  WIN32_FIND_DATAA entry;
+  HANDLE search = FindFirstFileA((std::string(temp) + "*").c_str(), &entry);
+  if (search == INVALID_HANDLE_VALUE) return names;
+  do {
+    const std::string name = entry.cFileName;
+    if (name.size() == 14 && std::all_of(name.begin(), name.end(), [](char c) {
+          return c >= '0' && c <= '9';
+        })) {
+      names.insert(name);
+    }
+  } while (FindNextFileA(search, &entry));
+  FindClose(search);
+  return names;
+}
+
+struct Section {
+  std::uint32_t start;
+  std::uint32_t size;
+  std::uint32_t crc;
+};
+
+Section SectionAt(const Bytes& image, std::size_t offset) {
+  return {LittleEndian32(image, offset), LittleEndian32(image, offset + 4),
+          LittleEndian32(image, offset + 8)};
+}
+
+bool AllZero(const Bytes& bytes, std::size_t from, std::size_t to) {
+  return std::all_of(bytes.begin() + static_cast<std::ptrdiff_t>(from),
+                     bytes.begin() + static_cast<std::ptrdiff_t>(to),
+                     [](unsigned char b) { return b == 0; });
+}
+
+// Reads the image at its fixed offsets and recomputes every CRC with zlib.
+void ExpectImageOf(const Bytes& image, const Bytes& archive, const Bytes& logo) {
+  constexpr std::size_t kHeaderSize = 1556;
+  ASSERT_GE(image.size(), kHeaderSize);
+  EXPECT_EQ(std::string(image.begin(), image.begin() + 8), "TUVEK888");
+  Bytes header(image.begin(), image.begin() + kHeaderSize);
+  std::fill(header.begin() + 8, header.begin() + 12, 0);
+  EXPECT_EQ(LittleEndian32(image, 8), ZlibCrc32(header));
+  EXPECT_EQ(LittleEndian32(image, 12), image.size());
+  EXPECT_EQ(LittleEndian32(image, 16), 0x28u);
+  EXPECT_TRUE(AllZero(image, 20, 568)) << "kernel, root file system and boot loader entries";
+  EXPECT_TRUE(AllZero(image, 580, 592)) << "oem entry";
+  EXPECT_TRUE(AllZero(image, 604, kHeaderSize)) << "reserved tail";
+
+  const Section cfg = SectionAt(image, 568);
+  EXPECT_EQ(cfg.start, kHeaderSize);
+  ASSERT_EQ(cfg.size, archive.size());
+  EXPECT_EQ(cfg.crc, ZlibCrc32(archive));
+  EXPECT_TRUE(std::equal(archive.begin(), archive.end(), image.begin() + cfg.start));
+
+  const Section boot = SectionAt(image, 592);
+  EXPECT_EQ(boot.start, kHeaderSize + archive.size());
+  ASSERT_EQ(boot.size, logo.size());
+  EXPECT_EQ(boot.crc, ZlibCrc32(logo));
+  ASSERT_EQ(image.size(), kHeaderSize + archive.size() + logo.size());
+  EXPECT_TRUE(std::equal(logo.begin(), logo.end(), image.begin() + boot.start));
+}
+
+bool Unpack(const std::string& sevenZip, const std::string& archive, const std::string& into) {
+  platform::Command command;
+  command.program = sevenZip;
+  command.commandLine = "\"" + sevenZip + "\" x -y \"-o" + into + "\" \"" + archive + "\"";
+  int exitCode = -1;
+  return platform::RunHiddenAndWait(command, kPatienceMs, &exitCode) ==
+             platform::RunOutcome::Finished &&
+         exitCode == 0;
+}
+
+using GenerateTest = TarnwickWindowTest;
+
+TEST_F(GenerateTest, WritesAnImageThatReadsBackAndLeavesTheArchiveBesideTheProgram) {
+  Click(Item(ids::kModelCheck));
+  SetText(Item(ids::kModelEdit), " NVR-1 ");
+  Click(Item(ids::kBootLogoCheck));
+  Click(Item(ids::kIdleChannelCheck));
+  const std::set<std::string> foldersBefore = WorkingFolders();
+
+  PostClick(Item(ids::kGenerateButton));
+  HWND save = NextOwnedDialog(Dialog(), nullptr);
+  ASSERT_NE(save, nullptr);
+  EXPECT_EQ(WindowText(GetDlgItem(save, kFileTypeCombo)), platform::FromUtf8(" 固件(*.bin)"));
+  EXPECT_EQ(WindowText(FileNameEdit(save)), "firmware_oem-NVR-1.bin");
+  const std::string output = app_.Folder() + "firmware_oem-NVR-1.bin";
+  SetText(FileNameEdit(save), output);
+  Confirm(save);
+
+  HWND result = NextOwnedDialog(Dialog(), save);
+  ASSERT_NE(result, nullptr);
+  const BoxView view = ReadBox(result);
+  EXPECT_EQ(view.text, platform::FromUtf8("固件生成成功！"));
+  EXPECT_EQ(view.caption, "Tarnwick");
+  EXPECT_TRUE(view.hasIcon);
+  EXPECT_FALSE(IsWindowEnabled(Item(ids::kGenerateButton)));
+  Confirm(result);
+  ASSERT_TRUE(WaitUntil([&] { return IsWindow(result) == FALSE; }));
+  ASSERT_TRUE(Sync(Dialog()));
+  EXPECT_TRUE(OwnedDialogs(Dialog()).empty()) << "the image did not read back";
+  EXPECT_TRUE(IsWindowEnabled(Item(ids::kGenerateButton)));
+
+  const std::string archivePath = app_.Folder() + "cust.7z";
+  ASSERT_TRUE(testing_support::FileExists(archivePath));
+  ExpectImageOf(ReadBytes(output), ReadBytes(archivePath),
+                ReadBytes(app_.PictureFolder() + "logo.jpg"));
+
+  const std::string unpacked = app_.Folder() + "unpacked";
+  ASSERT_TRUE(Unpack(app_.Folder() + "7z.exe", archivePath, unpacked));
+  EXPECT_TRUE(testing_support::FileExists(unpacked + "\\cust\\currentconfig.xml"));
+  EXPECT_TRUE(testing_support::FileExists(unpacked + "\\cust\\specific.xml"));
+  EXPECT_EQ(ReadBytes(unpacked + "\\cust\\idle_channel.bmp"),
+            ReadBytes(app_.PictureFolder() + "idle_channel.bmp"));
+  EXPECT_FALSE(testing_support::FileExists(unpacked + "\\cust\\singleipc.bmp"));
+  EXPECT_FALSE(testing_support::FileExists(unpacked + "\\cust\\logo.jpg"));
+
+  for (const std::string& folder : WorkingFolders()) {
+    EXPECT_TRUE(foldersBefore.count(folder) == 1) << "working folder left behind: " << folder;
+  }
+}
+
+struct InvalidForm {
+  const char* name;
+  // Puts the form into its invalid state; gives the message expected.
+  std::function<std::string(AppSession&)> arrange;
+};
+
+class ValidationMessageTest : public TarnwickWindowTest,
+                              public ::testing::WithParamInterface<InvalidForm> {};
+
+TEST_P(ValidationMessageTest, ShowsOneErrorBoxAndAsksForNoFile) {
+  const std::string expected = GetParam().arrange(app_);
+  PostClick(Item(ids::kGenerateButton));
+  HWND box = NextOwnedDialog(Dialog(), nullptr);
+  ASSERT_NE(box, nullptr);
+  const BoxView view = ReadBox(box);
+  EXPECT_EQ(view.caption, "ERROR");
+  EXPECT_EQ(view.text, expected);
+  EXPECT_FALSE(view.hasIcon);
+  Confirm(box);
+  ASSERT_TRUE(WaitUntil([&] { return IsWindow(box) == FALSE; }));
+  ASSERT_TRUE(Sync(Dialog()));
+  EXPECT_TRUE(OwnedDialogs(Dialog()).empty());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Forms, ValidationMessageTest,
+    ::testing::Values(
+        InvalidForm{"BlankModel",
+                    [](AppSession& app) {
+                      Click(app.Item(ids::kModelCheck));
+                      SetText(app.Item(ids::kModelEdit), "   ");
+                      return platform::FromUtf8("定制型号为空，请重新输入，或者不要选择定制型号!");
+                    }},
+        InvalidForm{"MissingIdleChannelPicture",
+                    [](AppSession& app) {
+                      const std::string missing = app.PictureFolder() + "gone.bmp";
+                      Click(app.Item(ids::kIdleChannelCheck));
+                      SetText(app.Item(ids::kIdleChannelEdit), missing);
+                      return missing + platform::FromUtf8("文件不存在，请重新选择有效文件!");
+                    }}),
+    [](const ::testing::TestParamInfo<InvalidForm>& param) {
+      return std::string(param.param.name);
+    });
+
+// Another program holding the output open without sharing keeps the writer from creating it.
+class HeldOpen {
+ public:
+  explicit HeldOpen(const std::string& path)
+      : handle_(CreateFileA(path.c_str(), GENERIC_READ | GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS,
+                            FILE_ATTRIBUTE_NORMAL, nullptr)) {}
+  ~HeldOpen() {
+    if (IsHeld()) CloseHandle(handle_);
+  }
+  HeldOpen(const HeldOpen&) = delete;
+  HeldOpen& operator=(const HeldOpen&) = delete;
+  bool IsHeld() const { return handle_ != INVALID_HANDLE_VALUE; }
+
+ private:
+  HANDLE handle_;
+};
+
+TEST_F(GenerateTest, AnOutputThatCannotBeWrittenIsReportedInTheApplicationsBoxes) {
+  const std::string output = app_.Folder() + "held.bin";
+  const HeldOpen held(output);
+  ASSERT_TRUE(held.IsHeld());
+
+  PostClick(Item(ids::kGenerateButton));
+  HWND save = NextOwnedDialog(Dialog(), nullptr);
+  ASSERT_NE(save, nullptr);
+  SetText(FileNameEdit(save), output);
+  Confirm(save);
+
+  struct Expected {
+    std::string caption;
+    std::string textStart;
+    bool hasIcon;
+  };
+  const Expected boxes[] = {
+      {"Tarnwick", "open firmware file error", true},
+      {"Tarnwick", platform::FromUtf8("固件生成失败！"), true},
+      {"Tarnwick", "check firmware " + output + " fail(", false},
+  };
+  HWND previous = save;
+  for (const Expected& expected : boxes) {
+    SCOPED_TRACE(expected.textStart);
+    HWND box = NextOwnedDialog(Dialog(), previous);
+    ASSERT_NE(box, nullptr);
+    const BoxView view = ReadBox(box);
+    EXPECT_EQ(view.caption, expected.caption);
+    EXPECT_EQ(view.text.substr(0, expected.textStart.size()), expected.textStart);
+    EXPECT_EQ(view.hasIcon, expected.hasIcon);
+    Confirm(box);
+    previous = box;
+  }
+  ASSERT_TRUE(WaitUntil([&] { return IsWindow(previous) == FALSE; }));
+  ASSERT_TRUE(Sync(Dialog()));
+  EXPECT_TRUE(OwnedDialogs(Dialog()).empty());
+}
+
+}  // namespace
+}  // namespace ui_driver

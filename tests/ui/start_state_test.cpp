@@ -1,0 +1,90 @@
+// What the operator finds when the program starts.
+#include <windows.h>
+#include <commctrl.h>
+
+#include <gtest/gtest.h>
+
+#include "generate/control_ids.h"
+#include "tests/ui/app_session.h"
+#include "tests/ui/window_query.h"
+
+namespace ui_driver {
+namespace {
+
+namespace ids = generate::ids;
+
+using StartStateTest = TarnwickWindowTest;
+
+TEST_F(StartStateTest, TitleNamesTheRelease) {
+  EXPECT_EQ(WindowText(Dialog()), "Tarnwick 1.0.1_20200403");
+}
+
+TEST_F(StartStateTest, PictureEditsNameTheDefaultsInThePictureFolderBesideTheProgram) {
+  const std::string pictures = app_.PictureFolder();
+  EXPECT_EQ(WindowText(Item(ids::kBootLogoEdit)), pictures + "logo.jpg");
+  EXPECT_EQ(WindowText(Item(ids::kIdleChannelEdit)), pictures + "idle_channel.bmp");
+  EXPECT_EQ(WindowText(Item(ids::kSingleIpcEdit)), pictures + "singleipc.bmp");
+  EXPECT_EQ(WindowText(Item(ids::kVersionLogoEdit)), pictures + "versionlogo.bmp");
+  EXPECT_EQ(WindowText(Item(ids::kModelEdit)), "");
+}
+
+TEST_F(StartStateTest, BoxesStartUncheckedAndEnabledWhileEveryInputIsDisabled) {
+  for (int box : {ids::kModelCheck, ids::kBootLogoCheck, ids::kSingleIpcCheck,
+                  ids::kIdleChannelCheck, ids::kVersionLogoCheck, ids::kClearAllCheck}) {
+    SCOPED_TRACE(box);
+    EXPECT_FALSE(IsChecked(Item(box)));
+    EXPECT_TRUE(IsWindowEnabled(Item(box)));
+  }
+  EXPECT_TRUE(IsWindowEnabled(Item(ids::kGenerateButton)));
+  for (int input : {ids::kModelEdit, ids::kBootLogoEdit, ids::kBootLogoBrowse,
+                    ids::kSingleIpcEdit, ids::kSingleIpcBrowse, ids::kIdleChannelEdit,
+                    ids::kIdleChannelBrowse, ids::kVersionLogoEdit, ids::kVersionLogoBrowse}) {
+    SCOPED_TRACE(input);
+    EXPECT_FALSE(IsWindowEnabled(Item(input)));
+  }
+}
+
+TEST_F(StartStateTest, UnusedControlsStayHidden) {
+  for (int hidden : {1038, 1023, 1022}) {
+    SCOPED_TRACE(hidden);
+    ASSERT_NE(Item(hidden), nullptr);
+    EXPECT_FALSE(IsWindowVisible(Item(hidden)));
+  }
+}
+
+TEST_F(StartStateTest, FocusStartsOnTheModelBox) {
+  GUITHREADINFO thread{};
+  thread.cbSize = sizeof thread;
+  ASSERT_TRUE(GetGUIThreadInfo(GetWindowThreadProcessId(Dialog(), nullptr), &thread));
+  EXPECT_EQ(thread.hwndFocus, Item(ids::kModelCheck));
+}
+
+HWND FindToolTip(DWORD processId, HWND owner) {
+  for (HWND window : TopLevelWindows(processId, true)) {
+    if (ClassName(window) == TOOLTIPS_CLASSA && GetWindow(window, GW_OWNER) == owner) {
+      return window;
+    }
+  }
+  return nullptr;
+}
+
+LRESULT Ask(HWND window, UINT message, WPARAM wParam = 0) {
+  LRESULT answer = 0;
+  EXPECT_TRUE(Send(window, message, wParam, 0, &answer));
+  return answer;
+}
+
+TEST_F(StartStateTest, GenerateCarriesAWrappingBlueOnWhiteTipAfterAShortRest) {
+  HWND tip = FindToolTip(app_.ProcessId(), Dialog());
+  ASSERT_NE(tip, nullptr);
+  EXPECT_EQ(Ask(tip, TTM_GETTOOLCOUNT), 1);
+  EXPECT_EQ(Ask(tip, TTM_GETMAXTIPWIDTH), 400);
+  EXPECT_EQ(Ask(tip, TTM_GETDELAYTIME, TTDT_INITIAL), 200);
+  EXPECT_EQ(Ask(tip, TTM_GETTIPTEXTCOLOR), 0x00FF0000);
+  EXPECT_EQ(Ask(tip, TTM_GETTIPBKCOLOR), 0x00FFFFFF);
+  // Shown only while the dialog is the active window.
+  EXPECT_EQ(GetWindowLongPtrA(tip, GWL_STYLE) & TTS_ALWAYSTIP, 0);
+}
+
+}  // namespace
+}  // namespace ui_driver

@@ -1,0 +1,59 @@
+#include "ui/win/tooltip.h"
+
+#include <commctrl.h>
+
+#include "ui/win/application.h"
+
+namespace win {
+
+bool ToolTip::Create(HWND owner, DWORD style) {
+  const Application* app = Application::Current();
+  HINSTANCE instance = app != nullptr ? app->Instance() : GetModuleHandleA(nullptr);
+  hwnd_ = CreateWindowExA(0, TOOLTIPS_CLASSA, nullptr, WS_POPUP | style, CW_USEDEFAULT,
+                          CW_USEDEFAULT, CW_USEDEFAULT, CW_USEDEFAULT, owner, nullptr, instance,
+                          nullptr);
+  return hwnd_ != nullptr;
+}
+
+void ToolTip::Destroy() {
+  if (hwnd_ == nullptr) return;
+  DestroyWindow(hwnd_);
+  hwnd_ = nullptr;
+}
+
+void ToolTip::SetMaxTipWidth(int pixels) {
+  SendMessageA(hwnd_, TTM_SETMAXTIPWIDTH, 0, pixels);
+}
+
+bool ToolTip::AddTool(HWND tool, const std::string& text) {
+  TTTOOLINFOA info{};
+  // The record size the classic (version 5) common controls accept; no manifest asks for more.
+  info.cbSize = TTTOOLINFOA_V2_SIZE;
+  info.uFlags = TTF_IDISHWND;
+  info.hwnd = GetParent(tool);
+  info.uId = reinterpret_cast<UINT_PTR>(tool);
+  info.lpszText = const_cast<char*>(text.c_str());
+  return SendMessageA(hwnd_, TTM_ADDTOOLA, 0, reinterpret_cast<LPARAM>(&info)) != FALSE;
+}
+
+void ToolTip::SetDelayTime(DWORD which, int milliseconds) {
+  SendMessageA(hwnd_, TTM_SETDELAYTIME, which, MAKELPARAM(milliseconds, 0));
+}
+
+void ToolTip::SetTipTextColor(COLORREF color) {
+  SendMessageA(hwnd_, TTM_SETTIPTEXTCOLOR, color, 0);
+}
+
+void ToolTip::SetTipBkColor(COLORREF color) {
+  SendMessageA(hwnd_, TTM_SETTIPBKCOLOR, color, 0);
+}
+
+void ToolTip::Activate(bool active) {
+  SendMessageA(hwnd_, TTM_ACTIVATE, active ? TRUE : FALSE, 0);
+}
+
+void ToolTip::RelayEvent(const MSG& message) {
+  SendMessageA(hwnd_, TTM_RELAYEVENT, 0, reinterpret_cast<LPARAM>(&message));
+}
+
+}  // namespace win
