@@ -22,10 +22,10 @@ echo "== fuzzing the image checker (bounded) =="
 bash tools/fuzz.sh 60
 
 echo "== Windows build under Wine (windows) =="
-cmake --preset windows >/dev/null
-cmake --build --preset windows -j "$jobs"
 source tools/wine-env.sh
 trap 'wine_shut_down; stop_display' EXIT
 start_display
 wine_warm_up
+cmake --preset windows >/dev/null
+cmake --build --preset windows -j "$jobs"
 ctest --preset windows

@@ -21,7 +21,7 @@
 #include "platform/temp_dir.h"
 #include "platform/text_rules.h"
 #include "tests/generate/fake_clock.h"
-#include "tests/generate/image_reading.h"
+#include "tests/support/stored_package.h"
 #include "tests/generate/scripted_form.h"
 #include "tests/generate/temp_environment.h"
 #include "tests/support/file_bytes.h"
@@ -33,7 +33,7 @@ namespace fs = std::filesystem;
 namespace ids = generate::ids;
 using generate_test::AppBoxEvent;
 using generate_test::BoxEvent;
-using generate_test::Bytes;
+using testing_support::Bytes;
 using generate_test::EnableEvent;
 using generate_test::ErrorBoxEvent;
 using generate_test::Native;
@@ -162,7 +162,7 @@ TEST_P(GeneratedPackage, ImageHoldsExactlyTheChosenCustomisation) {
   Generate();
 
   EXPECT_EQ(form_.events, SuccessEvents(c.offered));
-  const generate_test::ImageSections sections = generate_test::ReadImage(ReadBytes(output));
+  const testing_support::ImageSections sections = testing_support::ReadImage(ReadBytes(output));
   EXPECT_EQ(sections.flags, c.flags);
   if ((c.flags & 0x20) != 0) {
     EXPECT_TRUE(sections.logo == logo_) << "logo section";
@@ -174,7 +174,7 @@ TEST_P(GeneratedPackage, ImageHoldsExactlyTheChosenCustomisation) {
                                            {"cust/singleipc.bmp", single_},
                                            {"cust/versionlogo.bmp", version_}};
   for (const std::string& file : c.files) expected[file] = known.at(file);
-  generate_test::ExpectFiles(generate_test::UnpackArchive(sections.archive, root_ / "check"),
+  testing_support::ExpectFiles(testing_support::UnpackArchive(sections.archive, root_ / "check"),
                              expected);
 
   EXPECT_TRUE(ReadBytes(archiveCopy_) == sections.archive) << "archive copy beside the program";
@@ -267,7 +267,7 @@ TEST_F(GeneratePackageTest, ReplacesAnExistingOutputWithoutAskingAndKeepsItsName
   form_.savePath = output;
   Generate();
   EXPECT_EQ(form_.events, SuccessEvents("firmware_oem.bin"));
-  EXPECT_EQ(generate_test::ReadImage(ReadBytes(output)).flags, 0x08u);
+  EXPECT_EQ(testing_support::ReadImage(ReadBytes(output)).flags, 0x08u);
   EXPECT_FALSE(platform::PathExists(output + ".bin"));
 }
 
@@ -277,9 +277,9 @@ TEST_F(GeneratePackageTest, RebuildsAPackageFolderLeftWithTheSameStamp) {
   form_.savePath = root_ / "firmware_oem.bin";
   Generate();
   EXPECT_EQ(form_.events, SuccessEvents("firmware_oem.bin"));
-  const generate_test::ImageSections sections =
-      generate_test::ReadImage(ReadBytes(root_ / "firmware_oem.bin"));
-  generate_test::ExpectFiles(generate_test::UnpackArchive(sections.archive, root_ / "check"),
+  const testing_support::ImageSections sections =
+      testing_support::ReadImage(ReadBytes(root_ / "firmware_oem.bin"));
+  testing_support::ExpectFiles(testing_support::UnpackArchive(sections.archive, root_ / "check"),
                              {{"cust/currentconfig.xml", CurrentConfig(false)}});
   // Half a second for the deleted folder, then the archiver's own two pauses.
   EXPECT_EQ(clock_.pauses, (std::vector<unsigned>{500, 500, 1000}));

@@ -73,7 +73,8 @@ AppSession::~AppSession() {
     return ::testing::AssertionFailure() << "cannot start " << program << ", error "
                                          << GetLastError();
   }
-  WaitForInputIdle(process_.hProcess, kPatienceMs);
+  // Polling for the dialog rather than WaitForInputIdle, which under Wine may hold on to
+  // its whole time-out for a program whose only window runs its own modal loop.
   if (!WaitUntil([&] {
         dialog_ = FindMainDialog(process_.dwProcessId);
         return dialog_ != nullptr || !IsRunning();

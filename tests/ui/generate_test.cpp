@@ -13,8 +13,8 @@
 
 #include "generate/control_ids.h"
 #include "platform/encoding.h"
-#include "platform/process.h"
 #include "tests/support/file_bytes.h"
+#include "tests/support/stored_package.h"
 #include "tests/ui/app_session.h"
 #include "tests/ui/window_query.h"
 
@@ -23,9 +23,7 @@ namespace {
 
 namespace ids = generate::ids;
 using testing_support::Bytes;
-using testing_support::LittleEndian32;
 using testing_support::ReadBytes;
-using testing_support::ZlibCrc32;
 
 // Controls of the system's message box and file dialogs.
 constexpr int kBoxText = 0xFFFF;
@@ -85,61 +83,6 @@ std::set<std::string> WorkingFolders() {
   return names;
 }
 
-struct Section {
-  std::uint32_t start;
-  std::uint32_t size;
-  std::uint32_t crc;
-};
-
-Section SectionAt(const Bytes& image, std::size_t offset) {
-  return {LittleEndian32(image, offset), LittleEndian32(image, offset + 4),
-          LittleEndian32(image, offset + 8)};
-}
-
-bool AllZero(const Bytes& bytes, std::size_t from, std::size_t to) {
-  return std::all_of(bytes.begin() + static_cast<std::ptrdiff_t>(from),
-                     bytes.begin() + static_cast<std::ptrdiff_t>(to),
-                     [](unsigned char b) { return b == 0; });
-}
-
-// Reads the image at its fixed offsets and recomputes every CRC with zlib.
-void ExpectImageOf(const Bytes& image, const Bytes& archive, const Bytes& logo) {
-  constexpr std::size_t kHeaderSize = 1556;
-  ASSERT_GE(image.size(), kHeaderSize);
-  EXPECT_EQ(std::string(image.begin(), image.begin() + 8), "TUVEK888");
-  Bytes header(image.begin(), image.begin() + kHeaderSize);
-  std::fill(header.begin() + 8, header.begin() + 12, 0);
-  EXPECT_EQ(LittleEndian32(image, 8), ZlibCrc32(header));
-  EXPECT_EQ(LittleEndian32(image, 12), image.size());
-  EXPECT_EQ(LittleEndian32(image, 16), 0x28u);
-  EXPECT_TRUE(AllZero(image, 20, 568)) << "kernel, root file system and boot loader entries";
-  EXPECT_TRUE(AllZero(image, 580, 592)) << "oem entry";
-  EXPECT_TRUE(AllZero(image, 604, kHeaderSize)) << "reserved tail";
-
-  const Section cfg = SectionAt(image, 568);
-  EXPECT_EQ(cfg.start, kHeaderSize);
-  ASSERT_EQ(cfg.size, archive.size());
-  EXPECT_EQ(cfg.crc, ZlibCrc32(archive));
-  EXPECT_TRUE(std::equal(archive.begin(), archive.end(), image.begin() + cfg.start));
-
-  const Section boot = SectionAt(image, 592);
-  EXPECT_EQ(boot.start, kHeaderSize + archive.size());
-  ASSERT_EQ(boot.size, logo.size());
-  EXPECT_EQ(boot.crc, ZlibCrc32(logo));
-  ASSERT_EQ(image.size(), kHeaderSize + archive.size() + logo.size());
-  EXPECT_TRUE(std::equal(logo.begin(), logo.end(), image.begin() + boot.start));
-}
-
-bool Unpack(const std::string& sevenZip, const std::string& archive, const std::string& into) {
-  platform::Command command;
-  command.program = sevenZip;
-  command.commandLine = "\"" + sevenZip + "\" x -y \"-o" + into + "\" \"" + archive + "\"";
-  int exitCode = -1;
-  return platform::RunHiddenAndWait(command, kPatienceMs, &exitCode) ==
-             platform::RunOutcome::Finished &&
-         exitCode == 0;
-}
-
 using GenerateTest = TarnwickWindowTest;
 
 TEST_F(GenerateTest, WritesAnImageThatReadsBackAndLeavesTheArchiveBesideTheProgram) {
@@ -173,17 +116,18 @@ TEST_F(GenerateTest, WritesAnImageThatReadsBackAndLeavesTheArchiveBesideTheProgr
 
   const std::string archivePath = app_.Folder() + "cust.7z";
   ASSERT_TRUE(testing_support::FileExists(archivePath));
-  ExpectImageOf(ReadBytes(output), ReadBytes(archivePath),
-                ReadBytes(app_.PictureFolder() + "logo.jpg"));
+  const testing_support::ImageSections sections = testing_support::ReadImage(ReadBytes(output));
+  EXPECT_EQ(sections.flags, 0x28u);
+  EXPECT_EQ(sections.archive, ReadBytes(archivePath));
+  EXPECT_EQ(sections.logo, ReadBytes(app_.PictureFolder() + "logo.jpg"));
 
-  const std::string unpacked = app_.Folder() + "unpacked";
-  ASSERT_TRUE(Unpack(app_.Folder() + "7z.exe", archivePath, unpacked));
-  EXPECT_TRUE(testing_support::FileExists(unpacked + "\\cust\\currentconfig.xml"));
-  EXPECT_TRUE(testing_support::FileExists(unpacked + "\\cust\\specific.xml"));
-  EXPECT_EQ(ReadBytes(unpacked + "\\cust\\idle_channel.bmp"),
-            ReadBytes(app_.PictureFolder() + "idle_channel.bmp"));
-  EXPECT_FALSE(testing_support::FileExists(unpacked + "\\cust\\singleipc.bmp"));
-  EXPECT_FALSE(testing_support::FileExists(unpacked + "\\cust\\logo.jpg"));
+  const auto unpacked = testing_support::UnpackArchive(sections.archive, app_.Folder() + "unpacked");
+  ASSERT_EQ(unpacked.count("cust/idle_channel.bmp"), 1u);
+  EXPECT_EQ(unpacked.at("cust/idle_channel.bmp"), ReadBytes(app_.PictureFolder() + "idle_channel.bmp"));
+  std::set<std::string> names;
+  for (const auto& file : unpacked) names.insert(file.first);
+  EXPECT_EQ(names, (std::set<std::string>{"cust/currentconfig.xml", "cust/idle_channel.bmp",
+                                          "cust/specific.xml"}));
 
   for (const std::string& folder : WorkingFolders()) {
     EXPECT_TRUE(foldersBefore.count(folder) == 1) << "working folder left behind: " << folder;

@@ -6,9 +6,7 @@
 
 #include "tests/support/file_bytes.h"
 
-namespace generate_test {
-
-using testing_support::Bytes;
+namespace testing_support {
 
 struct ImageSections {
   std::uint32_t flags = 0;
@@ -21,8 +19,8 @@ struct ImageSections {
 // logo entries is used, and every section's place and CRC. Failures are reported to the test.
 ImageSections ReadImage(const Bytes& image);
 
-// Unpacks a 7z archive with 7-Zip (the test program's 7z.exe on Windows, Debian's 7zz
-// natively) below `scratchFolder` and returns each file by its path inside the archive,
+// Unpacks a 7z archive with 7-Zip (the 7z.exe beside the test program on Windows, Debian's
+// 7zz natively) below `scratchFolder` and returns each file by its path inside the archive,
 // folders joined with "/".
 std::map<std::string, Bytes> UnpackArchive(const Bytes& archive, const std::string& scratchFolder);
 
@@ -30,4 +28,4 @@ std::map<std::string, Bytes> UnpackArchive(const Bytes& archive, const std::stri
 void ExpectFiles(const std::map<std::string, Bytes>& actual,
                  const std::map<std::string, Bytes>& expected);
 
-}  // namespace generate_test
+}  // namespace testing_support

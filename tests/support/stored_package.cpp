@@ -1,4 +1,4 @@
-#include "tests/generate/image_reading.h"
+#include "tests/support/stored_package.h"
 
 #include <gtest/gtest.h>
 
@@ -8,15 +8,12 @@
 #include <filesystem>
 #include <vector>
 
-#include "package/path_helpers.h"
+#include "platform/program_path.h"
 
 namespace fs = std::filesystem;
 
-namespace generate_test {
+namespace testing_support {
 namespace {
-
-using testing_support::LittleEndian32;
-using testing_support::ZlibCrc32;
 
 constexpr std::size_t kHeaderSize = 1556;
 
@@ -55,8 +52,9 @@ Bytes Section(const Bytes& image, const Entry& entry, std::size_t expectedStart,
 // outermost pair of quotation marks, so the Windows command is wrapped in one more pair.
 std::string UnpackCommand(const std::string& archive, const std::string& folder) {
   const std::string arguments = " x -y -bso0 -bsp0 \"-o" + folder + "\" \"" + archive + "\"";
-  const std::string windowsArchiver = package::GetModuleDir() + "7z.exe";
-  if (testing_support::FileExists(windowsArchiver)) {
+  const fs::path self(platform::ProgramPath());
+  const std::string windowsArchiver = (self.parent_path() / "7z.exe").string();
+  if (FileExists(windowsArchiver)) {
     return "\"\"" + windowsArchiver + "\"" + arguments + "\"";
   }
   return "7zz" + arguments;
@@ -99,7 +97,7 @@ std::map<std::string, Bytes> UnpackArchive(const Bytes& archive, const std::stri
   fs::create_directories(scratch);
   const fs::path packed = scratch / "packed.7z";
   const fs::path unpacked = scratch / "unpacked";
-  testing_support::WriteBytes(packed.string(), archive);
+  WriteBytes(packed.string(), archive);
   const std::string command = UnpackCommand(packed.string(), unpacked.string());
   std::map<std::string, Bytes> files;
   if (std::system(command.c_str()) != 0) {
@@ -109,7 +107,7 @@ std::map<std::string, Bytes> UnpackArchive(const Bytes& archive, const std::stri
   for (const auto& entry : fs::recursive_directory_iterator(unpacked)) {
     if (!entry.is_regular_file()) continue;
     files[fs::relative(entry.path(), unpacked).generic_string()] =
-        testing_support::ReadBytes(entry.path().string());
+        ReadBytes(entry.path().string());
   }
   fs::remove_all(scratch);
   return files;
@@ -127,4 +125,4 @@ void ExpectFiles(const std::map<std::string, Bytes>& actual,
   }
 }
 
-}  // namespace generate_test
+}  // namespace testing_support
