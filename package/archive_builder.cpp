@@ -22,6 +22,10 @@ platform::RunOutcome RunArchiver(const ArchiverRun& archiver, const std::string&
                                     archiver.timeoutMs);
 }
 
+void ShowFailure(MessageOwner& owner) {
+  owner.ShowMessage(platform::FromUtf8("生成WEB 7z文件失败。"), std::nullopt);
+}
+
 }  // namespace
 
 int BuildArchive(MessageOwner& owner, const std::string& sourceFolder, const std::string& destFolder,
@@ -42,15 +46,20 @@ int BuildArchiveWith(const ArchiverRun& archiver, MessageOwner& owner, const std
 
   std::string tempArchive = tempFolder + rules.separator + name + ".7z";
   NormalizePath(tempArchive, rules);
-  // "a" adds to an existing archive: a leftover from an earlier run would leak into this one.
+  // "a" adds to an existing archive: a leftover from an earlier run would leak into this one,
+  // and one that cannot be removed would be delivered as this run's package.
   platform::RemoveFile(tempArchive);
+  if (platform::PathExists(tempArchive)) {
+    ShowFailure(owner);
+    return 0;
+  }
   const platform::RunOutcome outcome = RunArchiver(archiver, tempArchive, sourceFolder);
   clock.Pause(kPauseAfterMs);
   // A killed archiver may have left half an archive behind; it must not pass for a package.
   if (outcome == platform::RunOutcome::TimedOut) platform::RemoveFile(tempArchive);
 
   if (!platform::PathExists(tempArchive)) {
-    owner.ShowMessage(platform::FromUtf8("生成WEB 7z文件失败。"), std::nullopt);
+    ShowFailure(owner);
     return 0;
   }
   const std::string destArchive = destFolder + rules.separator + name + ".7z";

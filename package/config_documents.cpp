@@ -5,6 +5,7 @@
 #include "package/build_stamp.h"
 #include "package/byte_file.h"
 #include "platform/encoding.h"
+#include "platform/file_system.h"
 
 namespace package {
 namespace {
@@ -47,8 +48,12 @@ int WriteCurrentConfig(const std::string& path, int clearAll) {
 
 void WriteSpecificConfig(int withModel, const std::string& path, const std::string& model) {
   std::string gbk;
-  // A name GBK cannot hold would reach the recorder as some other name: better none.
-  if (withModel != 0 && !platform::ToGbk(model, gbk)) return;
+  // A name GBK cannot hold would reach the recorder as some other name: better none, and
+  // no older document under this name that would pass for this one either.
+  if (withModel != 0 && !platform::ToGbk(model, gbk)) {
+    platform::RemoveFile(path);
+    return;
+  }
   TiXmlDocument document;
   AddDeclaration(document);
   auto* root = new TiXmlElement("OEM_CONFIG");

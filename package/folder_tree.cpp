@@ -47,6 +47,8 @@ int DeleteFolderTree(const std::string& path) {
   // a double-byte character.
   const std::size_t last = FindLastCharAtBoundary(folder, rules.separator, rules);
   if (last != std::string::npos && last + 1 == folder.size()) folder.pop_back();
+  // A link handed in as the folder goes itself; listing it would empty what it points to.
+  if (platform::IsLink(folder)) return platform::RemoveLink(folder) ? 1 : 0;
   return DeleteTree(folder, rules.separator);
 }
 

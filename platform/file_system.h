@@ -33,6 +33,8 @@ struct FolderEntry {
 // The entries of `folder` in the order the system yields them, without "." and "..".
 // False when the folder cannot be listed.
 bool ListFolder(const std::string& folder, std::vector<FolderEntry>& out);
+// True when `path` itself is a link (symbolic link, junction or other reparse point).
+bool IsLink(const std::string& path);
 // Removes a link itself, never what it points to.
 bool RemoveLink(const std::string& path);
 

@@ -62,6 +62,11 @@ bool RemoveFolder(const std::string& path) { return rmdir(path.c_str()) == 0; }
 bool RemoveFile(const std::string& path) { return unlink(path.c_str()) == 0; }
 bool RemoveLink(const std::string& path) { return unlink(path.c_str()) == 0; }
 
+bool IsLink(const std::string& path) {
+  struct stat status {};
+  return lstat(path.c_str(), &status) == 0 && S_ISLNK(status.st_mode);
+}
+
 bool CopyFileOver(const std::string& from, const std::string& to) {
   const int source = open(from.c_str(), O_RDONLY | O_CLOEXEC);
   if (source < 0) return false;

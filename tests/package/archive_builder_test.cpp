@@ -148,6 +148,26 @@ void ExpectFailureBox(const RecordingOwner& owner) {
   EXPECT_EQ(owner.captions[0], std::nullopt);  // the application's name
 }
 
+TEST(BuildArchive, FailsWhenALeftoverArchiveCannotBeRemoved) {
+  TempFolder folder;
+  const std::string name = UniqueName(folder);
+  // A folder under the archive's name resists deletion as a file on every system.
+  const std::string leftover = TempArchive(name);
+  ASSERT_TRUE(platform::MakeFolder(leftover));
+  testing_support::WriteText(Join(leftover, "old.bmp"), "old");
+  const std::string source = MakeCust(folder / "work", {"currentconfig.xml"});
+  const std::string dest = folder / "dest";
+  ASSERT_TRUE(platform::MakeFolder(dest));
+  RecordingOwner owner;
+  FakeClock clock;
+  const int built = package::BuildArchive(owner, source, dest, name, clock);
+  platform::RemoveFile(Join(leftover, "old.bmp"));
+  platform::RemoveFolder(leftover);
+  EXPECT_EQ(built, 0);
+  ExpectFailureBox(owner);
+  EXPECT_FALSE(platform::PathExists(Join(dest, name + ".7z")));
+}
+
 TEST(BuildArchive, ShowsTheFailureWithoutAnArchiver) {
   TempFolder folder;
   const std::string name = UniqueName(folder);

@@ -131,6 +131,8 @@ TEST(WriteSpecificConfig, WritesTheModelEscapedAsGbk) {
 TEST(WriteSpecificConfig, WritesNoFileForAModelWithoutGbkForm) {
   TempFolder folder;
   const std::string path = folder / "specific.xml";
+  package::WriteSpecificConfig(1, path, "OLD-MODEL");
+  ASSERT_TRUE(testing_support::FileExists(path));
   package::WriteSpecificConfig(1, path, "A\x81");
   EXPECT_FALSE(testing_support::FileExists(path));
   if (platform::SystemCodePage() == 65001) {

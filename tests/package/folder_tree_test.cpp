@@ -171,4 +171,22 @@ TEST(DeleteFolderTree, RemovesLinksButNeverWhatTheyPointTo) {
   EXPECT_EQ(testing_support::ReadBytes(precious).size(), 7u);
 }
 
+TEST(DeleteFolderTree, RemovesALinkGivenAsTheFolderButNotWhatItPointsTo) {
+  TempFolder folder;
+  const std::string outside = Join(folder.Path(), "outside");
+  ASSERT_TRUE(platform::MakeFolder(outside));
+  const std::string precious = Join(outside, "precious.txt");
+  WriteText(precious, "keep me");
+  const std::string link = Join(folder.Path(), "link");
+  std::error_code error;
+  fs::create_directory_symlink(outside, link, error);
+  if (error || !fs::is_symlink(link)) {
+    GTEST_SKIP() << "this system makes no symbolic links for this program: " << error.message();
+  }
+
+  EXPECT_EQ(package::DeleteFolderTree(link + kSeparator), 1);
+  EXPECT_FALSE(platform::PathExists(link));
+  EXPECT_EQ(testing_support::ReadBytes(precious).size(), 7u);
+}
+
 }  // namespace
