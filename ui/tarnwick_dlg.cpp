@@ -107,6 +107,10 @@ bool TarnwickDlg::OnMessage(UINT message, WPARAM wParam, LPARAM lParam, LRESULT&
         return true;
       }
       break;
+    case WM_DESTROY:
+      // The tip is an owned window and goes with the dialog; its handle must not outlive it.
+      m_toolTip.Destroy();
+      break;
     case WM_COMMAND:
       if (OnCommand(LOWORD(wParam), HIWORD(wParam))) {
         result = 0;

@@ -134,6 +134,32 @@ TEST_F(GenerateTest, WritesAnImageThatReadsBackAndLeavesTheArchiveBesideTheProgr
   }
 }
 
+// The save dialog is the system's with no extension and no flags of the tool's own: a name
+// typed without ".bin" is kept, and a file of that name is replaced without a question (which
+// would come up over the save dialog in place of the result box).
+TEST_F(GenerateTest, SaveDialogKeepsTheTypedNameAndReplacesAnExistingFileWithoutAsking) {
+  const std::string output = app_.Folder() + "custom image";
+  testing_support::WriteBytes(output, Bytes(5000, 0x5A));
+
+  PostClick(Item(ids::kGenerateButton));
+  HWND save = NextOwnedDialog(Dialog(), nullptr);
+  ASSERT_NE(save, nullptr);
+  EXPECT_EQ(WindowText(FileNameEdit(save)), "firmware_oem.bin");
+  SetText(FileNameEdit(save), output);
+  Confirm(save);
+
+  HWND result = NextOwnedDialog(Dialog(), save);
+  ASSERT_NE(result, nullptr) << "the save dialog did not close by itself";
+  EXPECT_EQ(ReadBox(result).text, platform::FromUtf8("固件生成成功！"));
+  Confirm(result);
+  ASSERT_TRUE(WaitUntil([&] { return IsWindow(result) == FALSE; }));
+  ASSERT_TRUE(Sync(Dialog()));
+  EXPECT_TRUE(OwnedDialogs(Dialog()).empty()) << "the image did not read back";
+
+  EXPECT_EQ(testing_support::ReadImage(ReadBytes(output)).flags, 0x08u);
+  EXPECT_FALSE(testing_support::FileExists(output + ".bin"));
+}
+
 struct InvalidForm {
   const char* name;
   // Puts the form into its invalid state; gives the message expected.

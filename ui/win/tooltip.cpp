@@ -17,7 +17,8 @@ bool ToolTip::Create(HWND owner, DWORD style) {
 
 void ToolTip::Destroy() {
   if (hwnd_ == nullptr) return;
-  DestroyWindow(hwnd_);
+  // The owner's destruction may already have taken the window with it.
+  if (IsWindow(hwnd_) != FALSE) DestroyWindow(hwnd_);
   hwnd_ = nullptr;
 }
 
