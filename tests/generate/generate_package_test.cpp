@@ -313,6 +313,27 @@ TEST_F(GeneratePackageTest, ArchiveOverTheLimitIsRefusedAndLeftInTheWorkingFolde
   EXPECT_FALSE(platform::PathExists(archiveCopy_));
 }
 
+TEST_F(GeneratePackageTest, ArchiverFailureEndsTheRunWithItsMessageAndKeepsThePackage) {
+  // A folder under the temporary archive's name can be removed by no archiver run.
+  const std::string blocked = tempDir_ + "cust.7z";
+  ASSERT_TRUE(platform::MakeFolder(blocked));
+  TickAllPictures(form_, inputs_);
+  const std::string output = root_ / "firmware_oem.bin";
+  form_.savePath = output;
+  Generate();
+  platform::RemoveFolder(blocked);
+
+  EXPECT_EQ(form_.events, (std::vector<std::string>{
+                              SaveDialog("firmware_oem.bin"),
+                              BoxEvent(Native("生成WEB 7z文件失败。"), std::nullopt)}));
+  EXPECT_EQ(Entries(workingFolder_), std::vector<std::string>{"cust"});
+  EXPECT_EQ(Entries(workingFolder_ + "/cust"),
+            (std::vector<std::string>{"currentconfig.xml", "idle_channel.bmp", "singleipc.bmp",
+                                      "versionlogo.bmp"}));
+  EXPECT_FALSE(platform::PathExists(output));
+  EXPECT_FALSE(platform::PathExists(archiveCopy_));
+}
+
 TEST_F(GeneratePackageTest, FailedWriteIsReportedAndTheImageIsStillReadBack) {
   const std::string output =
       (fs::path(root_.Path()) / "missing-folder" / "firmware_oem.bin").string();
