@@ -12,6 +12,9 @@ export LANG=zh_CN.UTF-8 LC_ALL=zh_CN.UTF-8
 wine_warm_up() {
   mkdir -p "$WINEPREFIX"
   wineboot -i </dev/null >/dev/null 2>&1 || true
+  # The server that wineboot started lingers a few seconds; a persistent one can only take
+  # its place once it has gone, or every test pays for a fresh server and its services.
+  wineserver -w </dev/null >/dev/null 2>&1 || true
   (wineserver -p; wine wineboot) </dev/null >/dev/null 2>&1 || true
   # The caption buttons are drawn with Marlett; without it in the prefix they show as letters.
   local fonts="$WINEPREFIX/drive_c/windows/Fonts"
