@@ -54,9 +54,14 @@ tinyxml="$deps/tinyxml"
 if [[ ! -f $tinyxml/tinyxml.cpp ]]; then
   apt_state="$deps/apt-src"
   mkdir -p "$apt_state/lists/partial" "$apt_state/cache/archives/partial"
-  sed 's/^Types: deb$/Types: deb-src/' /etc/apt/sources.list.d/debian.sources > "$apt_state/src.sources"
   mkdir -p "$apt_state/parts"
-  cp "$apt_state/src.sources" "$apt_state/parts/src.sources"
+  # The same archives the machine installs from, asked for their source packages.
+  if [[ -f /etc/apt/sources.list.d/debian.sources ]]; then
+    sed 's/^Types: deb$/Types: deb-src/' /etc/apt/sources.list.d/debian.sources \
+      > "$apt_state/parts/src.sources"
+  else
+    sed -n 's/^deb \(.*\)$/deb-src \1/p' /etc/apt/sources.list > "$apt_state/parts/src.list"
+  fi
   opts=(-o Dir::Etc::SourceList=/dev/null -o Dir::Etc::SourceParts="$apt_state/parts"
         -o Dir::State::Lists="$apt_state/lists" -o Dir::Cache="$apt_state/cache")
   apt-get "${opts[@]}" update -qq
