@@ -14,6 +14,7 @@ packages=(
   wine wine64 fonts-wine xvfb xauth fonts-wqy-microhei locales imagemagick xdotool
   libz-mingw-w64-dev libtinyxml-dev googletest libgtest-dev libbenchmark-dev zlib1g-dev
   7zip dpkg-dev nodejs npm zip unzip python3
+  libcli11-dev nlohmann-json3-dev libstb-dev libisal-dev nasm chromium
 )
 
 missing=()
@@ -49,27 +50,65 @@ if [[ ! -f $sevenzip/7z.exe ]]; then
   rm -rf "$tmp"
 fi
 
-# TinyXML sources with Debian's patches, for the MinGW build (Debian ships only the Linux library).
-tinyxml="$deps/tinyxml"
-if [[ ! -f $tinyxml/tinyxml.cpp ]]; then
-  apt_state="$deps/apt-src"
-  mkdir -p "$apt_state/lists/partial" "$apt_state/cache/archives/partial"
-  mkdir -p "$apt_state/parts"
-  # The same archives the machine installs from, asked for their source packages.
+# Source packages come from the same archives the machine installs from, through a private
+# apt state: /etc/apt is never touched.
+apt_state="$deps/apt-src"
+apt_opts=(-o Dir::Etc::SourceList=/dev/null -o Dir::Etc::SourceParts="$apt_state/parts"
+          -o Dir::State::Lists="$apt_state/lists" -o Dir::Cache="$apt_state/cache")
+source_lists_ready=
+prepare_source_lists() {
+  [[ -n $source_lists_ready ]] && return 0
+  mkdir -p "$apt_state/lists/partial" "$apt_state/cache/archives/partial" "$apt_state/parts"
   if [[ -f /etc/apt/sources.list.d/debian.sources ]]; then
     sed 's/^Types: deb$/Types: deb-src/' /etc/apt/sources.list.d/debian.sources \
       > "$apt_state/parts/src.sources"
   else
     sed -n 's/^deb \(.*\)$/deb-src \1/p' /etc/apt/sources.list > "$apt_state/parts/src.list"
   fi
-  opts=(-o Dir::Etc::SourceList=/dev/null -o Dir::Etc::SourceParts="$apt_state/parts"
-        -o Dir::State::Lists="$apt_state/lists" -o Dir::Cache="$apt_state/cache")
-  apt-get "${opts[@]}" update -qq
+  apt-get "${apt_opts[@]}" update -qq
+  source_lists_ready=1
+}
+
+# Unpacks Debian source package $1 into folder $2.
+fetch_source_package() {
+  local name=$1 into=$2 work
+  prepare_source_lists
   work=$(mktemp -d)
-  (cd "$work" && apt-get "${opts[@]}" source --download-only tinyxml >/dev/null \
-     && dpkg-source -q -x tinyxml_*.dsc src >/dev/null)
-  rm -rf "$tinyxml" && mv "$work/src" "$tinyxml"
+  (cd "$work" && apt-get "${apt_opts[@]}" source --download-only "$name" >/dev/null \
+     && dpkg-source -q -x "${name}"_*.dsc src >/dev/null)
+  rm -rf "$into" && mv "$work/src" "$into"
   rm -rf "$work"
+}
+
+# TinyXML sources with Debian's patches, for the MinGW build (Debian ships only the Linux library).
+tinyxml="$deps/tinyxml"
+if [[ ! -f $tinyxml/tinyxml.cpp ]]; then
+  echo "setup: fetching the TinyXML sources for the Windows build"
+  fetch_source_package tinyxml "$tinyxml"
 fi
+
+# ISA-L for the Windows build, a static library made from Debian's source package (Debian ships
+# only the Linux library). Its own run-time CPU dispatch picks the fastest CRC code.
+isal="$deps/isal-mingw"
+if [[ ! -f $isal/lib/libisal.a ]]; then
+  echo "setup: building ISA-L for the Windows build"
+  isal_src="$deps/isal-src"
+  [[ -f $isal_src/Makefile.unx ]] || fetch_source_package libisal "$isal_src"
+  make -C "$isal_src" -f Makefile.unx -j"$(nproc)" arch=mingw host_cpu=x86_64 units=crc \
+    AS=nasm "ASFLAGS_mingw=-f win64 --reproducible" CC=x86_64-w64-mingw32-gcc-posix \
+    AR=x86_64-w64-mingw32-ar lib >/dev/null 2>&1
+  rm -rf "$isal" && mkdir -p "$isal/lib" "$isal/include/isa-l"
+  cp "$isal_src/bin/isa-l.a" "$isal/lib/libisal.a"
+  cp "$isal_src"/include/*.h "$isal/include/isa-l/"
+fi
+
+# The header-only libraries live under /usr/include, which the MinGW compiler must not search
+# as a whole: a folder of links to just their own top folders takes its place.
+mingw_headers="$deps/mingw-headers"
+mkdir -p "$mingw_headers"
+for entry in $(dpkg -L libcli11-dev nlohmann-json3-dev libstb-dev \
+                 | sed -n 's|^/usr/include/\([^/]*\)$|\1|p' | sort -u); do
+  [[ -e /usr/include/$entry ]] && ln -sfn "/usr/include/$entry" "$mingw_headers/$entry"
+done
 
 echo "setup: done"
