@@ -14,7 +14,7 @@ packages=(
   wine wine64 fonts-wine xvfb xauth fonts-wqy-microhei locales imagemagick xdotool
   libz-mingw-w64-dev libtinyxml-dev googletest libgtest-dev libbenchmark-dev zlib1g-dev
   7zip dpkg-dev nodejs npm zip unzip python3
-  libcli11-dev nlohmann-json3-dev libstb-dev libisal-dev nasm chromium
+  libcli11-dev nlohmann-json3-dev libstb-dev libisal-dev nasm chromium libssl-dev
 )
 
 missing=()
