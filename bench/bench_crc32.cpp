@@ -1,5 +1,7 @@
-// CRC-32 throughput of the image code's routine against zlib's crc32(), on the same 64 MiB.
+// CRC-32 throughput of the image code's routine against ISA-L called directly, zlib's crc32()
+// and the plain byte table, on the same 64 MiB in the same run.
 #include <benchmark/benchmark.h>
+#include <isa-l/crc.h>
 #include <zlib.h>
 
 #include <cstdint>
@@ -44,7 +46,17 @@ void BM_Crc32Zlib(benchmark::State& state) {
                           static_cast<std::int64_t>(buffer.size()));
 }
 
-// The plain table loop, one lookup per byte: what the sliced routine is measured against.
+// The library with no wrapper: what the image code's routine should come close to.
+void BM_Crc32IsalDirect(benchmark::State& state) {
+  const auto& buffer = Buffer();
+  for (auto _ : state) {
+    benchmark::DoNotOptimize(crc32_gzip_refl(0, buffer.data(), buffer.size()));
+  }
+  state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations()) *
+                          static_cast<std::int64_t>(buffer.size()));
+}
+
+// The plain table loop, one lookup per byte: the floor every faster routine is measured against.
 void BM_Crc32ByteAtATime(benchmark::State& state) {
   const auto& buffer = Buffer();
   for (auto _ : state) {
@@ -59,6 +71,7 @@ void BM_Crc32ByteAtATime(benchmark::State& state) {
 }  // namespace
 
 BENCHMARK(BM_Crc32Tarnwick)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Crc32IsalDirect)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Crc32Zlib)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Crc32ByteAtATime)->Unit(benchmark::kMillisecond);
 

@@ -54,16 +54,18 @@ TEST(Crc32, RegisterCarriedAcrossBlocksGivesTheWholeRunsResult) {
   reg = image::crc32_update(reg, "56789", 5);
   EXPECT_EQ(image::crc32_final(reg), 0xCBF43926u);
 
-  // Splits that cut through the sixteen-byte steps at every position.
+  // Splits that cut through every small-length path and the folding steps of up to 256 bytes,
+  // so the register is handed over from and into each of them.
   const Bytes data = NoiseBytes(3000, 7);
-  const std::uint32_t whole = ZlibCrc32(data);
-  for (std::size_t first = 0; first <= 40; ++first) {
-    for (std::size_t second :
-         {std::size_t{1}, std::size_t{15}, std::size_t{16}, std::size_t{17}, std::size_t{1024}}) {
+  const std::uint32_t whole = ByteAtATime(image::kCrc32Start, data.data(), data.size());
+  EXPECT_EQ(image::crc32_final(whole), ZlibCrc32(data));
+  for (std::size_t first = 0; first <= 300; ++first) {
+    for (std::size_t second : {1u, 3u, 4u, 8u, 15u, 16u, 17u, 31u, 32u, 33u, 255u, 256u, 257u,
+                               1024u}) {
       std::uint32_t r = image::crc32_update(image::kCrc32Start, data.data(), first);
       r = image::crc32_update(r, data.data() + first, second);
       r = image::crc32_update(r, data.data() + first + second, data.size() - first - second);
-      EXPECT_EQ(image::crc32_final(r), whole) << "blocks " << first << ", " << second;
+      ASSERT_EQ(r, whole) << "blocks " << first << ", " << second;
     }
   }
 }
@@ -72,11 +74,12 @@ TEST(Crc32, FastPathEqualsByteAtATimeForEveryLengthAndAlignment) {
   const Bytes data = NoiseBytes(2200, 3);
   std::vector<std::size_t> lengths;
   for (std::size_t length = 0; length <= 300; ++length) lengths.push_back(length);
-  // Around the sizes where whole stretches of several hundred bytes are taken at once.
-  for (std::size_t edge : {512u, 1024u, 1536u, 2048u}) {
+  // Around the sizes where the folding code takes 128 and 256 bytes at a time.
+  for (std::size_t edge : {384u, 512u, 640u, 1024u, 2048u}) {
     for (std::size_t length = edge - 17; length <= edge + 17; ++length) lengths.push_back(length);
   }
-  for (std::size_t offset = 0; offset < 16; ++offset) {
+  // Up to a whole 64-byte vector of misalignment.
+  for (std::size_t offset = 0; offset < 64; ++offset) {
     for (std::size_t length : lengths) {
       const unsigned char* p = data.data() + offset;
       for (std::uint32_t start : {image::kCrc32Start, 0u, 0x12345678u}) {
