@@ -23,18 +23,22 @@ void AppendEscapedAscii(char c, std::string& out) {
 // U+10FFFF), or 0.
 std::size_t SequenceLength(std::string_view text, std::size_t i) {
   const auto lead = static_cast<unsigned char>(text[i]);
-  std::size_t length = 0;
-  std::uint32_t code = 0;
-  std::uint32_t minimum = 0;
-  if (lead >= 0xC2 && lead <= 0xDF) {
-    length = 2, code = lead & 0x1Fu, minimum = 0x80;
-  } else if (lead >= 0xE0 && lead <= 0xEF) {
-    length = 3, code = lead & 0x0Fu, minimum = 0x800;
-  } else if (lead >= 0xF0 && lead <= 0xF4) {
-    length = 4, code = lead & 0x07u, minimum = 0x10000;
-  } else {
-    return 0;
+  struct Form {
+    unsigned char firstLead, lastLead, payloadMask;
+    std::size_t length;
+    std::uint32_t minimum;
+  };
+  static const Form kForms[] = {{0xC2, 0xDF, 0x1F, 2, 0x80},
+                                {0xE0, 0xEF, 0x0F, 3, 0x800},
+                                {0xF0, 0xF4, 0x07, 4, 0x10000}};
+  const Form* form = nullptr;
+  for (const Form& candidate : kForms) {
+    if (lead >= candidate.firstLead && lead <= candidate.lastLead) form = &candidate;
   }
+  if (form == nullptr) return 0;
+  const std::size_t length = form->length;
+  const std::uint32_t minimum = form->minimum;
+  std::uint32_t code = lead & form->payloadMask;
   if (text.size() - i < length) return 0;
   for (std::size_t k = 1; k < length; ++k) {
     const auto next = static_cast<unsigned char>(text[i + k]);
