@@ -1,0 +1,44 @@
+#include "report/html_parts.h"
+
+#include "report/page_style.h"
+
+namespace report {
+
+std::string GroupedNumber(std::uint64_t value) {
+  std::string digits = std::to_string(value);
+  std::string out;
+  for (std::size_t i = 0; i < digits.size(); ++i) {
+    if (i > 0 && (digits.size() - i) % 3 == 0) out += ',';
+    out += digits[i];
+  }
+  return out;
+}
+
+std::string Hex32(std::uint32_t value) {
+  static const char kDigits[] = "0123456789ABCDEF";
+  std::string out = "0x";
+  for (int shift = 28; shift >= 0; shift -= 4) out += kDigits[(value >> shift) & 0xFu];
+  return out;
+}
+
+std::string DocumentStart(const std::string& escapedTitle) {
+  std::string out =
+      "<!DOCTYPE html>\n<html lang=\"en\">\n<head>\n<meta charset=\"utf-8\">\n"
+      "<meta name=\"viewport\" content=\"width=device-width, initial-scale=1\">\n"
+      "<meta http-equiv=\"Content-Security-Policy\" content=\"default-src 'none'; "
+      "img-src data:; style-src 'unsafe-inline'\">\n<title>";
+  out += escapedTitle;
+  out += "</title>\n<style>\n";
+  out += PageStyle();
+  out += "</style>\n</head>\n<body>\n";
+  return out;
+}
+
+std::string DocumentEnd(const std::string& escapedStamp) {
+  std::string out = "<footer>Made by tarnwick-cli report";
+  if (!escapedStamp.empty()) out += " on " + escapedStamp;
+  out += ".</footer>\n</body>\n</html>\n";
+  return out;
+}
+
+}  // namespace report
