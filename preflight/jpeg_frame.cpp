@@ -10,6 +10,7 @@ constexpr std::uint8_t kEndOfImage = 0xD9;
 constexpr std::uint8_t kStartOfImage = 0xD8;
 constexpr std::uint8_t kStartOfScan = 0xDA;
 constexpr std::uint8_t kAdobeSegment = 0xEE;
+constexpr std::uint8_t kHuffmanTables = 0xC4;
 
 std::uint32_t BigEndian16(const std::uint8_t* p) {
   return static_cast<std::uint32_t>(p[0]) << 8 | p[1];
@@ -41,6 +42,24 @@ bool ReadFrame(std::uint8_t marker, const std::uint8_t* body, std::size_t size, 
 void ReadAdobeTransform(const std::uint8_t* body, std::size_t size, int& transform) {
   // "Adobe", version (2 bytes), flags0 (2), flags1 (2), transform (1).
   if (size >= 12 && std::memcmp(body, "Adobe", 5) == 0) transform = body[11];
+}
+
+// Each table: class and slot (one byte: class 0 or 1, slot 0 to 3), 16 counts of codes by
+// length, then the codes' values. A table of more than 256 codes cannot exist, and decoders
+// that size their arrays for 256 read past them.
+bool HuffmanTablesAreSound(const std::uint8_t* body, std::size_t size) {
+  std::size_t pos = 0;
+  while (pos < size) {
+    if (size - pos < 17) return false;
+    const std::uint8_t tableClass = body[pos] >> 4;
+    const std::uint8_t slot = body[pos] & 0x0F;
+    if (tableClass > 1 || slot > 3) return false;
+    std::size_t codes = 0;
+    for (std::size_t i = 1; i <= 16; ++i) codes += body[pos + i];
+    if (codes > 256 || codes > size - pos - 17) return false;
+    pos += 17 + codes;
+  }
+  return true;
 }
 
 // The offset of the marker that ends entropy-coded data starting at `pos`, or `size` when the
@@ -121,6 +140,8 @@ JpegStructure WalkJpeg(const std::uint8_t* data, std::size_t size) {
         return Stop(std::move(out), JpegWalk::Damaged, "a frame header without width or components");
       }
       out.hasFrame = true;
+    } else if (marker == kHuffmanTables && !HuffmanTablesAreSound(body, bodySize)) {
+      return Stop(std::move(out), JpegWalk::Damaged, "an impossible Huffman table");
     } else if (marker == kAdobeSegment && !out.hasFrame) {
       ReadAdobeTransform(body, bodySize, out.frame.adobeTransform);
     }

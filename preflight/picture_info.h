@@ -26,7 +26,7 @@ enum class ReadStatus {
 };
 
 // How Debian's stb_image decoder sees the picture: whether it would accept the header, and
-// its own reason when it does not.
+// its own reason when it does not. It is asked only about complete structures.
 struct DecoderView {
   bool accepts = false;
   std::uint32_t width = 0;

@@ -73,7 +73,13 @@ PictureInfo ReadPicture(const std::uint8_t* data, std::size_t size) {
     case PictureFormat::Unknown: info.status = ReadStatus::NotAPicture; return info;
     default: info.status = ReadStatus::OtherFormat; return info;
   }
-  info.decoder = StbImageInfo(data, size);
+  // Only a structure read to its end goes to the decoder: its header reader trusts tables
+  // that ours has checked by then.
+  if (info.status == ReadStatus::Complete) {
+    info.decoder = StbImageInfo(data, size);
+  } else {
+    info.decoder.reason = "not asked: the structure is incomplete or damaged";
+  }
   return info;
 }
 

@@ -28,6 +28,24 @@ std::size_t FindMarker(const Bytes& bytes, std::uint8_t marker) {
   return 0;
 }
 
+// `whole` with a Huffman table segment of `codes` codes of length 16 put before its frame.
+Bytes WithHuffmanTable(const Bytes& whole, std::uint8_t classAndSlot, std::size_t codes) {
+  Bytes segment{0xFF, 0xC4};
+  const std::size_t length = 2 + 17 + codes;
+  segment.push_back(static_cast<std::uint8_t>(length >> 8));
+  segment.push_back(static_cast<std::uint8_t>(length));
+  segment.push_back(classAndSlot);
+  segment.resize(segment.size() + 15, 0);
+  segment.push_back(static_cast<std::uint8_t>(codes > 255 ? 255 : codes));
+  // Counts are bytes: more than 255 codes need a second length.
+  if (codes > 255) segment[segment.size() - 2] = static_cast<std::uint8_t>(codes - 255);
+  segment.resize(segment.size() + codes, 0x01);
+  Bytes out = whole;
+  const auto frame = static_cast<std::ptrdiff_t>(FindMarker(whole, 0xC0));
+  out.insert(out.begin() + frame, segment.begin(), segment.end());
+  return out;
+}
+
 struct FrameCase {
   const char* name;
   JpegSpec spec;
@@ -128,6 +146,8 @@ TEST(JpegReading, ContradictoryStructureIsDamaged) {
   moreComponentsThanListed[frame + 9] = 5;
   Bytes scanFirst{0xFF, 0xD8};
   scanFirst.insert(scanFirst.end(), whole.begin() + static_cast<std::ptrdiff_t>(scan), whole.end());
+  const Bytes soundTable = WithHuffmanTable(whole, 0x11, 256);
+  ASSERT_EQ(Read(soundTable).status, ReadStatus::Complete);
   JpegSpec noComponents;
   noComponents.components = 0;
   JpegSpec noWidth;
@@ -143,6 +163,13 @@ TEST(JpegReading, ContradictoryStructureIsDamaged) {
       {"a frame without components", MakeJpeg(noComponents)},
       {"a frame without width", MakeJpeg(noWidth)},
       {"a scan before any frame", scanFirst},
+      {"a Huffman table of more than 256 codes", WithHuffmanTable(whole, 0x00, 257)},
+      {"a Huffman table of class 2", WithHuffmanTable(whole, 0x20, 10)},
+      {"a Huffman table longer than its segment", [&] {
+         Bytes bytes = WithHuffmanTable(whole, 0x00, 10);
+         bytes[FindMarker(bytes, 0xC4) + 3] -= 2;  // two value bytes fall outside
+         return bytes;
+       }()},
       {"an end without a frame", {0xFF, 0xD8, 0xFF, 0xD9}},
       {"a second start-of-image", {0xFF, 0xD8, 0xFF, 0xD8, 0xFF, 0xD9}},
       {"a stuffed zero between segments", {0xFF, 0xD8, 0xFF, 0x00, 0xFF, 0xD9}},
