@@ -1,0 +1,119 @@
+#include "tests/preflight/picture_builder.h"
+
+#include <cstdlib>
+
+namespace preflight_test {
+namespace {
+
+void Put16Be(Bytes& out, std::size_t value) {
+  out.push_back(static_cast<std::uint8_t>(value >> 8));
+  out.push_back(static_cast<std::uint8_t>(value));
+}
+
+void Put16Le(Bytes& out, std::uint32_t value) {
+  out.push_back(static_cast<std::uint8_t>(value));
+  out.push_back(static_cast<std::uint8_t>(value >> 8));
+}
+
+void Put32Le(Bytes& out, std::uint32_t value) {
+  Put16Le(out, value & 0xFFFF);
+  Put16Le(out, value >> 16);
+}
+
+void Segment(Bytes& out, std::uint8_t marker, const Bytes& body) {
+  out.push_back(0xFF);
+  out.push_back(marker);
+  Put16Be(out, body.size() + 2);
+  out.insert(out.end(), body.begin(), body.end());
+}
+
+void Scan(Bytes& out, std::uint8_t components) {
+  Bytes body{components};
+  for (std::uint8_t id = 1; id <= components; ++id) {
+    body.push_back(id);
+    body.push_back(0x00);
+  }
+  body.insert(body.end(), {0x00, 0x3F, 0x00});
+  Segment(out, 0xDA, body);
+  out.insert(out.end(), {0x12, 0xFF, 0x00, 0x34, 0xFF, 0xD0, 0x56, 0x78});
+}
+
+}  // namespace
+
+Bytes MakeJpeg(const JpegSpec& spec) {
+  Bytes out{0xFF, 0xD8};
+  Segment(out, 0xE0, {'J', 'F', 'I', 'F', 0, 1, 1, 0, 0, 1, 0, 1, 0, 0});
+  if (spec.adobeTransform >= 0) {
+    Segment(out, 0xEE, {'A', 'd', 'o', 'b', 'e', 0, 100, 0, 0, 0, 0,
+                        static_cast<std::uint8_t>(spec.adobeTransform)});
+  }
+  Bytes table{0x00};
+  table.resize(65, 1);
+  Segment(out, 0xDB, table);
+
+  Bytes frame{spec.precision};
+  Put16Be(frame, spec.height);
+  Put16Be(frame, spec.width);
+  frame.push_back(spec.components);
+  for (std::uint8_t id = 1; id <= spec.components; ++id) {
+    frame.insert(frame.end(), {id, spec.sampling, 0x00});
+  }
+  Segment(out, spec.frameMarker, frame);
+  Scan(out, spec.components);
+  if (spec.frameMarker == 0xC2) Scan(out, spec.components);
+
+  const std::size_t end = out.size() + 2;
+  if (spec.totalSize > end) {
+    // COM segments of at most 65,535 bytes each; a last one never shorter than its 4 bytes.
+    std::size_t missing = spec.totalSize - end;
+    while (missing > 0) {
+      std::size_t segment = missing > 65537 ? 60000 : missing;
+      if (segment < 4) std::abort();
+      Segment(out, 0xFE, Bytes(segment - 4, 'x'));
+      missing -= segment;
+    }
+  }
+  out.insert(out.end(), {0xFF, 0xD9});
+  return out;
+}
+
+Bytes MakeBmp(const BmpSpec& spec) {
+  const bool paletted = spec.bits <= 8;
+  const std::uint32_t paletteSize = paletted ? (1u << spec.bits) * 4 : 0;
+  const std::uint32_t offset = 14 + spec.headerSize + paletteSize;
+  const std::uint32_t rows = static_cast<std::uint32_t>(std::abs(spec.height));
+  const std::uint32_t columns = static_cast<std::uint32_t>(std::abs(spec.width));
+  const std::uint32_t rowBytes = (columns * spec.bits + 31) / 32 * 4;
+  const bool plainRows = spec.compression == 0 || spec.compression == 3;
+  const std::uint32_t pixelBytes = plainRows ? rowBytes * rows : spec.imageSize;
+
+  Bytes out{'B', 'M'};
+  Put32Le(out, offset + pixelBytes);
+  Put32Le(out, 0);
+  Put32Le(out, offset);
+  Put32Le(out, spec.headerSize);
+  if (spec.headerSize == 12) {
+    Put16Le(out, static_cast<std::uint32_t>(spec.width));
+    Put16Le(out, static_cast<std::uint32_t>(spec.height));
+    Put16Le(out, spec.planes);
+    Put16Le(out, spec.bits);
+  } else {
+    Put32Le(out, static_cast<std::uint32_t>(spec.width));
+    Put32Le(out, static_cast<std::uint32_t>(spec.height));
+    Put16Le(out, spec.planes);
+    Put16Le(out, spec.bits);
+    Put32Le(out, spec.compression);
+    Put32Le(out, plainRows ? 0 : spec.imageSize);
+    out.resize(14 + spec.headerSize, 0);
+  }
+  for (std::uint32_t i = 0; i < paletteSize; ++i) out.push_back(static_cast<std::uint8_t>(i));
+  for (std::uint32_t i = 0; i < pixelBytes; ++i) out.push_back(static_cast<std::uint8_t>(i * 7));
+  return out;
+}
+
+Bytes MakePngStart() {
+  return {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n', 0, 0, 0, 13, 'I', 'H', 'D', 'R',
+          0, 0, 5, 0, 0, 0, 2, 0xD0, 8, 2, 0, 0, 0};
+}
+
+}  // namespace preflight_test
