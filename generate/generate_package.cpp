@@ -8,7 +8,6 @@
 
 #include "generate/archive_limit.h"
 #include "generate/control_ids.h"
-#include "generate/entry_exists.h"
 #include "generate/oem_selection.h"
 #include "generate/offered_name.h"
 #include "generate/run_paths.h"
@@ -28,21 +27,18 @@
 namespace generate {
 namespace {
 
-// Gives the file system time to let go of a folder that was just deleted before a folder of
-// the same name is made again.
-constexpr unsigned kStaleFolderPauseMs = 500;
-
 void ShowError(FormAccess& form, const std::string& utf8Text) {
   form.ShowMessage(platform::FromUtf8(utf8Text), std::string("ERROR"));
 }
 
-// The temporary directory, ending in the separator; nothing after telling the operator.
+// The temporary directory, plainly spelt and ending in the separator; nothing after telling
+// the operator. Nothing is made on disk yet.
 std::optional<std::string> FindTempDirectory(FormAccess& form, const platform::TextRules& rules) {
   std::string tempDir;
   const bool found = platform::TempDirectory(tempDir);
-  if (found && !EndsWithSeparator(tempDir, rules)) tempDir += rules.separator;
-  // A directory too long to hold the working folder is as unusable as none at all.
-  if (!found || !WorkingFolderFits(tempDir)) {
+  if (found) tempDir = CleanFolderPath(tempDir, rules);
+  // A directory too long to hold every path of the run is as unusable as none at all.
+  if (!found || !RunPathsFit(tempDir)) {
     ShowError(form, "获取临时目录失败");
     return std::nullopt;
   }
@@ -80,14 +76,18 @@ void CopyPictures(const RunPaths& paths, const OemSelection& selection) {
   }
 }
 
+// The run's names, in a working folder made for this run alone: another run started in the
+// same second, in this process or another, gets a folder of its own. Nothing when no folder
+// can be made; nothing is shown then, as when the package cannot be written.
+std::optional<RunPaths> MakeWorkingFolder(const std::string& tempDir, const std::string& stamp,
+                                          const platform::TextRules& rules) {
+  std::string made;
+  if (!platform::MakeUniqueFolder(tempDir, WorkingFolderPrefix(stamp), made)) return std::nullopt;
+  return ComposeRunPaths(made + rules.separator, package::GetModuleDir(), rules);
+}
+
 // False when the package cannot be made; nothing is shown then.
-bool FillPackageFolder(const RunPaths& paths, const OemSelection& selection, int clearAll,
-                       platform::Clock& clock) {
-  // A folder left by an earlier run in the same second must not add its files to this package.
-  if (EntryExists(paths.packageFolder)) {
-    package::DeleteFolderTree(paths.packageFolder);
-    clock.Pause(kStaleFolderPauseMs);
-  }
+bool FillPackageFolder(const RunPaths& paths, const OemSelection& selection, int clearAll) {
   package::CreateFolderChain(paths.packageFolder);
   if (package::WriteCurrentConfig(paths.currentConfig, clearAll) == 0) return false;
   if (selection.useModel == 1) {
@@ -156,8 +156,7 @@ void GeneratePackage(FormAccess& form, platform::Clock& clock) {
   const platform::TextRules rules = platform::NativeRules();
   const std::optional<std::string> tempDir = FindTempDirectory(form, rules);
   if (!tempDir) return;
-  const RunPaths paths =
-      ComposeRunPaths(*tempDir, TimeStamp(clock.Now()), package::GetModuleDir(), rules);
+  const std::string stamp = TimeStamp(clock.Now());
 
   OemSelection selection;
   if (!ValidateSelection(form, selection)) return;
@@ -165,11 +164,15 @@ void GeneratePackage(FormAccess& form, platform::Clock& clock) {
   const std::optional<std::string> output = ChooseOutput(form, selection);
   if (!output) return;
 
-  if (!FillPackageFolder(paths, selection, clearAll, clock)) return;
+  const std::optional<RunPaths> made = MakeWorkingFolder(*tempDir, stamp, rules);
+  if (!made) return;
+  const RunPaths& paths = *made;
+  if (!FillPackageFolder(paths, selection, clearAll)) return;
   // A path left in the edit of an unticked boot logo must never reach the writer.
   const std::string bootLogo = selection.useBootLogo == 1 ? selection.bootLogoPath : std::string();
   if (!PackArchive(form, paths, clock)) return;
-  platform::CopyFileOver(paths.archive, paths.archiveCopy);
+  // Without a known program folder there is nowhere safe to leave the copy.
+  if (!paths.archiveCopy.empty()) platform::CopyFileOver(paths.archive, paths.archiveCopy);
 
   WriteImage(form, paths, bootLogo, *output);
   if (!ImageReadsBack(form, *output)) return;  // the working folder stays for inspection

@@ -2,15 +2,39 @@
 
 #include <cstddef>
 #include <cstdio>
+#include <vector>
 
 #include "generate/entry_exists.h"
 #include "package/path_helpers.h"
+#include "platform/file_system.h"
+#include "platform/unique_name.h"
 
 namespace generate {
 namespace {
 
-// "/" + 14-digit stamp + "/".
-constexpr std::size_t kWorkingSuffixChars = 16;
+constexpr char kPackageName[] = "cust";
+constexpr char kArchiveName[] = "cust.7z";
+constexpr char kCurrentConfig[] = "currentconfig.xml";  // the longest name in the package
+
+constexpr std::size_t kStampChars = 14;
+constexpr std::size_t Chars(const char* text) {
+  std::size_t count = 0;
+  while (text[count] != '\0') ++count;
+  return count;
+}
+
+// What the longest path of a run adds to the temporary directory: the working folder's name
+// ("<stamp>-" and its suffix), a separator, the package folder, a separator and the longest
+// file name (a copy's temporary name is shorter). The archive builder's own folder and the
+// archive in the working folder are shorter too.
+constexpr std::size_t kLongestRunSuffix = kStampChars + 1 + platform::kUniqueSuffixChars + 1 +
+                                          Chars(kPackageName) + 1 + Chars(kCurrentConfig);
+static_assert(platform::kCopyTempNameChars <= Chars(kCurrentConfig),
+              "a picture's temporary copy must not be the longest path of a run");
+
+bool IsSeparator(char byte, const platform::TextRules& rules) {
+  return byte == rules.separator || (rules.separator == '\\' && byte == '/');
+}
 
 }  // namespace
 
@@ -32,27 +56,58 @@ bool EndsWithSeparator(const std::string& path, const platform::TextRules& rules
   return lastIsSeparator;
 }
 
-bool WorkingFolderFits(const std::string& tempDir) {
-  return tempDir.size() + kWorkingSuffixChars < kPathBufferChars;
+std::string CleanFolderPath(const std::string& folder, const platform::TextRules& rules) {
+  std::vector<std::string> steps;
+  std::string step;
+  std::size_t leading = 0;  // separators before the first step
+  bool started = false;
+  for (std::size_t at = 0; at < folder.size();) {
+    const auto byte = static_cast<unsigned char>(folder[at]);
+    const std::size_t length = rules.isLeadByte(byte) && at + 1 < folder.size() ? 2 : 1;
+    if (length == 1 && IsSeparator(folder[at], rules)) {
+      if (!started) ++leading;
+      if (!step.empty() && step != ".") steps.push_back(step);
+      step.clear();
+    } else {
+      started = true;
+      step.append(folder, at, length);
+    }
+    at += length;
+  }
+  if (!step.empty() && step != ".") steps.push_back(step);
+
+  const std::string separator(1, rules.separator);
+  std::string clean;
+  if (leading > 0) clean = separator;
+  if (leading > 1 && rules.separator == '\\') clean += separator;
+  for (const std::string& kept : steps) clean += kept + separator;
+  if (clean.empty() && !folder.empty()) clean = "." + separator;
+  return clean;
 }
 
-RunPaths ComposeRunPaths(const std::string& tempDir, const std::string& stamp,
-                         const std::string& programFolder, const platform::TextRules& rules) {
+std::string WorkingFolderPrefix(const std::string& stamp) { return stamp + "-"; }
+
+bool RunPathsFit(const std::string& tempDir) {
+  return tempDir.size() + kLongestRunSuffix < kPathBufferChars;
+}
+
+RunPaths ComposeRunPaths(const std::string& workingFolder, const std::string& programFolder,
+                         const platform::TextRules& rules) {
   const std::string separator(1, rules.separator);
   RunPaths paths;
-  paths.workingFolder = tempDir + "/" + stamp + "/";
-  paths.normalizedWorkingFolder = paths.workingFolder;
+  paths.workingFolder = workingFolder;
+  paths.normalizedWorkingFolder = workingFolder;
   package::NormalizePath(paths.normalizedWorkingFolder, rules);
-  paths.packageFolder = paths.workingFolder + "cust";
-  paths.currentConfig = paths.packageFolder + separator + "currentconfig.xml";
+  paths.packageFolder = paths.workingFolder + kPackageName;
+  paths.currentConfig = paths.packageFolder + separator + kCurrentConfig;
   paths.specificConfig = paths.packageFolder + separator + "specific.xml";
   paths.idleChannelPicture = paths.packageFolder + "/idle_channel.bmp";
   paths.singleIpcPicture = paths.packageFolder + "/singleipc.bmp";
   paths.versionLogoPicture = paths.packageFolder + "/versionlogo.bmp";
-  paths.archive = paths.normalizedWorkingFolder + separator + "cust" + ".7z";
-  package::NormalizePath(paths.archive, rules);
-  paths.archiveCopy = paths.archive;
-  package::ReplaceAll(paths.archiveCopy, paths.normalizedWorkingFolder, programFolder, rules);
+  paths.archive = paths.normalizedWorkingFolder + kArchiveName;
+  // Formed directly, never by rewriting the archive's path: no spelling of the working
+  // folder can make the copy's path name the archive itself.
+  if (!programFolder.empty()) paths.archiveCopy = programFolder + kArchiveName;
   return paths;
 }
 

@@ -6,6 +6,7 @@
 #include "package/path_helpers.h"
 #include "platform/encoding.h"
 #include "platform/file_system.h"
+#include "platform/process.h"
 #include "platform/temp_dir.h"
 #include "platform/text_rules.h"
 
@@ -15,11 +16,18 @@ namespace {
 constexpr unsigned kPauseBeforeMs = 500;
 constexpr unsigned kPauseAfterMs = 1000;
 
-platform::RunOutcome RunArchiver(const ArchiverRun& archiver, const std::string& archive,
-                                 const std::string& sourceFolder) {
-  if (archiver.program.empty()) return platform::RunOutcome::NotStarted;
-  return platform::RunHiddenAndWait(ArchiverCommand(archiver.program, archive, sourceFolder),
-                                    archiver.timeoutMs);
+// 7-Zip's exit codes from 2 up mean a fatal error (1 is a warning, such as a file it could
+// not read, after which the archive is still whole).
+constexpr int kFirstFatalExitCode = 2;
+
+// True when the archiver ran to its end without a fatal error.
+bool RunArchiver(const ArchiverRun& archiver, const std::string& archive,
+                 const std::string& sourceFolder) {
+  if (archiver.program.empty()) return false;
+  int exitCode = 0;
+  const platform::RunOutcome outcome = platform::RunHiddenAndWait(
+      ArchiverCommand(archiver.program, archive, sourceFolder), archiver.timeoutMs, &exitCode);
+  return outcome == platform::RunOutcome::Finished && exitCode < kFirstFatalExitCode;
 }
 
 void ShowFailure(MessageOwner& owner) {
@@ -42,29 +50,31 @@ int BuildArchiveWith(const ArchiverRun& archiver, MessageOwner& owner, const std
   const platform::TextRules rules = platform::NativeRules();
   std::string tempFolder;
   if (!platform::TempDirectory(tempFolder)) return 0;
+  // A folder of this build's own: "a" adds to an existing archive, so an archive another run
+  // is building, or left behind, must never be under the name this one uses.
+  std::string ownFolder;
+  if (!platform::MakeUniqueFolder(tempFolder, name + "-", ownFolder)) {
+    ShowFailure(owner);
+    return 0;
+  }
   clock.Pause(kPauseBeforeMs);
 
-  std::string tempArchive = tempFolder + rules.separator + name + ".7z";
-  NormalizePath(tempArchive, rules);
-  // "a" adds to an existing archive: a leftover from an earlier run would leak into this one,
-  // and one that cannot be removed would be delivered as this run's package.
-  platform::RemoveFile(tempArchive);
-  if (platform::PathExists(tempArchive)) {
-    ShowFailure(owner);
-    return 0;
-  }
-  const platform::RunOutcome outcome = RunArchiver(archiver, tempArchive, sourceFolder);
+  const std::string tempArchive = ownFolder + rules.separator + name + ".7z";
+  const bool made = RunArchiver(archiver, tempArchive, sourceFolder);
   clock.Pause(kPauseAfterMs);
-  // A killed archiver may have left half an archive behind; it must not pass for a package.
-  if (outcome == platform::RunOutcome::TimedOut) platform::RemoveFile(tempArchive);
 
-  if (!platform::PathExists(tempArchive)) {
+  // A failed or killed archiver may have left part of an archive: it must not pass for a
+  // package.
+  const bool built = made && platform::PathExists(tempArchive);
+  if (built) {
+    const std::string destArchive = destFolder + rules.separator + name + ".7z";
+    platform::CopyFileOver(tempArchive, destArchive);
+  }
+  DeleteFolderTree(ownFolder);
+  if (!built) {
     ShowFailure(owner);
     return 0;
   }
-  const std::string destArchive = destFolder + rules.separator + name + ".7z";
-  platform::CopyFileOver(tempArchive, destArchive);
-  platform::RemoveFile(tempArchive);
   return 1;
 }
 

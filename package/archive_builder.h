@@ -10,10 +10,12 @@ namespace package {
 
 // Packs `sourceFolder` (the folder itself, so every entry starts with its name) into
 // `destFolder` + separator + `name` + ".7z" with the 7-Zip program beside the tool (on POSIX
-// also from PATH). The archive is made in the temporary directory, after deleting any file
-// left there under its name. Returns 1 when the archive was made (its copy is not checked),
-// 0 otherwise: no temporary directory (nothing shown) or no archive made (a box owned by
-// `owner` says so).
+// also from PATH). The archive is made in a folder of this call's own in the temporary
+// directory, which is removed afterwards, so builds running at the same time never meet.
+// Returns 1 when the archive was made (its copy is not checked), 0 otherwise: no temporary
+// directory (nothing shown), or no archive made, the archiver reporting a fatal error (exit
+// code 2 or more) or not ending in time (a box owned by `owner` says so; whatever the
+// archiver left is removed).
 int BuildArchive(MessageOwner& owner, const std::string& sourceFolder, const std::string& destFolder,
                  const std::string& name, platform::Clock& clock = platform::SystemClock());
 

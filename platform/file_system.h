@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -21,8 +22,14 @@ bool MakeFolder(const std::string& path);
 // Removes an empty folder.
 bool RemoveFolder(const std::string& path);
 bool RemoveFile(const std::string& path);
-// Copies a file, replacing an existing target.
+// Copies a file, replacing an existing target. The copy is written under a temporary name
+// (CopyTempNameChars long) in the target's folder and takes the target's name only when it
+// is complete, so a failed copy (a full disk) leaves the old target, or none, and nothing
+// half-written. Copying a file onto itself, under any spelling or through a link, fails and
+// leaves it untouched.
 bool CopyFileOver(const std::string& from, const std::string& to);
+// Length of the temporary name a copy uses in the target's folder: "~", six letters, ".tmp".
+constexpr std::size_t kCopyTempNameChars = 11;
 
 enum class EntryKind { File, Folder, Link };
 struct FolderEntry {

@@ -8,6 +8,8 @@
 #include <vector>
 
 #include "platform/file_system.h"
+#include "platform/same_file.h"
+#include "platform/unique_name.h"
 
 namespace platform {
 namespace {
@@ -32,6 +34,19 @@ bool CopyContents(int from, int to) {
     if (got == 0) return true;
     if (!WriteAll(to, buffer, static_cast<std::size_t>(got))) return false;
   }
+}
+
+// Creates a new file, for writing, under a free temporary name in the folder of `beside`;
+// -1 when none can be made.
+int CreateTemporaryBeside(const std::string& beside, std::string& name) {
+  const std::size_t slash = beside.rfind('/');
+  const std::string folder = slash == std::string::npos ? std::string() : beside.substr(0, slash + 1);
+  for (int attempt = 0; attempt < 100; ++attempt) {
+    name = folder + "~" + UniqueSuffix() + ".tmp";
+    const int fd = open(name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
+    if (fd >= 0 || errno != EEXIST) return fd;
+  }
+  return -1;
 }
 
 EntryKind KindOf(const std::string& path) {
@@ -68,6 +83,7 @@ bool IsLink(const std::string& path) {
 }
 
 bool CopyFileOver(const std::string& from, const std::string& to) {
+  if (SameFile(from, to)) return false;
   const int source = open(from.c_str(), O_RDONLY | O_CLOEXEC);
   if (source < 0) return false;
   struct stat status {};
@@ -75,15 +91,19 @@ bool CopyFileOver(const std::string& from, const std::string& to) {
     close(source);
     return false;
   }
-  const int target = open(to.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
+  std::string temporary;
+  const int target = CreateTemporaryBeside(to, temporary);
   if (target < 0) {
     close(source);
     return false;
   }
-  const bool copied = CopyContents(source, target);
+  // fsync first: some file systems report a full disk only when the data is written out.
+  const bool copied = CopyContents(source, target) && fsync(target) == 0;
   close(source);
   const bool closed = close(target) == 0;
-  return copied && closed;
+  if (copied && closed && rename(temporary.c_str(), to.c_str()) == 0) return true;
+  unlink(temporary.c_str());
+  return false;
 }
 
 bool ListFolder(const std::string& folder, std::vector<FolderEntry>& out) {

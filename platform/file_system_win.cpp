@@ -5,6 +5,8 @@
 #include <vector>
 
 #include "platform/file_system.h"
+#include "platform/same_file.h"
+#include "platform/unique_name.h"
 
 namespace platform {
 namespace {
@@ -13,6 +15,21 @@ EntryKind KindOf(DWORD attributes) {
   if ((attributes & FILE_ATTRIBUTE_REPARSE_POINT) != 0) return EntryKind::Link;
   if ((attributes & FILE_ATTRIBUTE_DIRECTORY) != 0) return EntryKind::Folder;
   return EntryKind::File;
+}
+
+// The folder part of `path` up to and including its last separator (or the drive's colon),
+// whole characters only: the second byte of a double-byte character is no backslash.
+std::string FolderOf(const std::string& path) {
+  std::size_t end = 0;
+  for (std::size_t at = 0; at < path.size(); ++at) {
+    const char byte = path[at];
+    if (IsDBCSLeadByte(static_cast<BYTE>(byte)) != FALSE && at + 1 < path.size()) {
+      ++at;
+    } else if (byte == '\\' || byte == '/' || byte == ':') {
+      end = at + 1;
+    }
+  }
+  return path.substr(0, end);
 }
 
 }  // namespace
@@ -51,7 +68,22 @@ bool RemoveLink(const std::string& path) {
 }
 
 bool CopyFileOver(const std::string& from, const std::string& to) {
-  return CopyFileA(from.c_str(), to.c_str(), FALSE) != FALSE;
+  if (SameFile(from, to)) return false;
+  const std::string folder = FolderOf(to);
+  for (int attempt = 0; attempt < 100; ++attempt) {
+    const std::string temporary = folder + "~" + UniqueSuffix() + ".tmp";
+    // Fail-if-exists: a name someone else holds is never written over, only skipped.
+    if (CopyFileA(from.c_str(), temporary.c_str(), TRUE) == FALSE) {
+      const DWORD error = GetLastError();
+      if (error == ERROR_FILE_EXISTS || error == ERROR_ALREADY_EXISTS) continue;
+      DeleteFileA(temporary.c_str());
+      return false;
+    }
+    if (MoveFileExA(temporary.c_str(), to.c_str(), MOVEFILE_REPLACE_EXISTING) != FALSE) return true;
+    DeleteFileA(temporary.c_str());
+    return false;
+  }
+  return false;
 }
 
 bool ListFolder(const std::string& folder, std::vector<FolderEntry>& out) {

@@ -23,7 +23,7 @@
 #include "tests/generate/fake_clock.h"
 #include "tests/support/stored_package.h"
 #include "tests/generate/scripted_form.h"
-#include "tests/generate/temp_environment.h"
+#include "tests/support/temp_environment.h"
 #include "tests/support/file_bytes.h"
 #include "tests/support/temp_folder.h"
 
@@ -94,7 +94,6 @@ class GeneratePackageTest : public ::testing::Test {
   void SetUp() override {
     fs::create_directory(tempRoot_);
     ASSERT_TRUE(platform::TempDirectory(tempDir_));
-    workingFolder_ = tempDir_ + kStamp;
     archiveCopy_ = package::GetModuleDir() + "cust.7z";
     platform::RemoveFile(archiveCopy_);
     WriteBytes(inputs_.logo, logo_);
@@ -105,31 +104,49 @@ class GeneratePackageTest : public ::testing::Test {
 
   void Generate() { generate::GeneratePackage(form_, clock_); }
 
-  // What an exit that must not touch the disk may leave: nothing.
+  // What an exit that must not touch the disk may leave: nothing, not even a folder for the
+  // tool's working files.
   void ExpectNothingMade(const std::string& output) {
-    EXPECT_FALSE(platform::PathExists(workingFolder_));
+    EXPECT_TRUE(Entries(tempRoot_).empty());
     EXPECT_FALSE(platform::PathExists(output));
     EXPECT_FALSE(platform::PathExists(archiveCopy_));
     EXPECT_TRUE(clock_.pauses.empty());
   }
 
-  // The names of the entries of `folder`, sorted.
+  // The names of the entries of `folder`, sorted; none when it does not exist.
   static std::vector<std::string> Entries(const std::string& folder) {
     std::vector<std::string> names;
-    for (const auto& entry : fs::directory_iterator(folder)) {
-      names.push_back(entry.path().filename().string());
+    std::error_code error;
+    for (auto it = fs::directory_iterator(folder, error); !error && it != fs::directory_iterator();
+         it.increment(error)) {
+      names.push_back(it->path().filename().string());
     }
     std::sort(names.begin(), names.end());
     return names;
   }
 
+  // The working folders the runs of this test left: named after the run's time stamp.
+  std::vector<std::string> WorkingFolders() const {
+    std::vector<std::string> folders;
+    for (const std::string& name : Entries(tempDir_)) {
+      if (name.rfind(std::string(kStamp) + "-", 0) == 0) folders.push_back(tempDir_ + name);
+    }
+    return folders;
+  }
+
+  // The one working folder a run left.
+  std::string WorkingFolder() const {
+    const std::vector<std::string> folders = WorkingFolders();
+    EXPECT_EQ(folders.size(), 1u);
+    return folders.empty() ? std::string() : folders[0];
+  }
+
   testing_support::TempFolder root_;
   const std::string tempRoot_ = root_ / "tmp";
-  generate_test::TempEnvironment environment_{tempRoot_};
+  testing_support::TempEnvironment environment_{tempRoot_};
   generate_test::FakeClock clock_{{2024, 2, 29, 23, 59, 58}};
   ScriptedForm form_;
   std::string tempDir_;
-  std::string workingFolder_;  // normalised, without its last separator
   std::string archiveCopy_;
   const Inputs inputs_{root_ / "logo.jpg", root_ / "idle.bmp", root_ / Native("未添加通道.bmp"),
                        root_ / "version.bmp"};
@@ -178,7 +195,7 @@ TEST_P(GeneratedPackage, ImageHoldsExactlyTheChosenCustomisation) {
                              expected);
 
   EXPECT_TRUE(ReadBytes(archiveCopy_) == sections.archive) << "archive copy beside the program";
-  EXPECT_FALSE(platform::PathExists(workingFolder_));
+  EXPECT_TRUE(WorkingFolders().empty());
   EXPECT_EQ(clock_.pauses, (std::vector<unsigned>{500, 1000})) << "only the archiver's pauses";
 }
 
@@ -271,9 +288,12 @@ TEST_F(GeneratePackageTest, ReplacesAnExistingOutputWithoutAskingAndKeepsItsName
   EXPECT_FALSE(platform::PathExists(output + ".bin"));
 }
 
-TEST_F(GeneratePackageTest, RebuildsAPackageFolderLeftWithTheSameStamp) {
-  fs::create_directories(workingFolder_ + "/cust");
-  WriteBytes(workingFolder_ + "/cust/singleipc.bmp", single_);
+// A package folder under the name an earlier run in the same second used: this run has a
+// working folder of its own, so the leftover neither adds its files nor is touched.
+TEST_F(GeneratePackageTest, APackageFolderLeftWithTheSameStampIsNeitherUsedNorTouched) {
+  const std::string leftover = tempDir_ + kStamp + "/cust";
+  fs::create_directories(leftover);
+  WriteBytes(leftover + "/stale.txt", Text("stale"));
   form_.savePath = root_ / "firmware_oem.bin";
   Generate();
   EXPECT_EQ(form_.events, SuccessEvents("firmware_oem.bin"));
@@ -281,8 +301,8 @@ TEST_F(GeneratePackageTest, RebuildsAPackageFolderLeftWithTheSameStamp) {
       testing_support::ReadImage(ReadBytes(root_ / "firmware_oem.bin"));
   testing_support::ExpectFiles(testing_support::UnpackArchive(sections.archive, root_ / "check"),
                              {{"cust/currentconfig.xml", CurrentConfig(false)}});
-  // Half a second for the deleted folder, then the archiver's own two pauses.
-  EXPECT_EQ(clock_.pauses, (std::vector<unsigned>{500, 500, 1000}));
+  EXPECT_EQ(clock_.pauses, (std::vector<unsigned>{500, 1000})) << "only the archiver's pauses";
+  EXPECT_TRUE(ReadBytes(leftover + "/stale.txt") == Text("stale"));
 }
 
 TEST_F(GeneratePackageTest, ArchiveOverTheLimitIsRefusedAndLeftInTheWorkingFolder) {
@@ -295,7 +315,8 @@ TEST_F(GeneratePackageTest, ArchiveOverTheLimitIsRefusedAndLeftInTheWorkingFolde
   form_.savePath = output;
   Generate();
 
-  const std::string archive = workingFolder_ + "/cust.7z";
+  const std::string workingFolder = WorkingFolder();
+  const std::string archive = workingFolder + "/cust.7z";
   platform::FileStatus status;
   ASSERT_TRUE(platform::StatPath(archive, status)) << "the archive stays";
   ASSERT_GT(status.size, 163840u);
@@ -305,29 +326,53 @@ TEST_F(GeneratePackageTest, ArchiveOverTheLimitIsRefusedAndLeftInTheWorkingFolde
           SaveDialog("firmware_oem.bin"),
           ErrorBoxEvent("生成定制压缩文件" + std::to_string(status.size / 1024) +
                         "KB，大大了。\r\n请缩减定制的LOGO以及WEB文件大小，不要超过原始大小。")}));
-  EXPECT_EQ(Entries(workingFolder_), (std::vector<std::string>{"cust", "cust.7z"}));
-  EXPECT_EQ(Entries(workingFolder_ + "/cust"),
+  EXPECT_EQ(Entries(workingFolder), (std::vector<std::string>{"cust", "cust.7z"}));
+  EXPECT_EQ(Entries(workingFolder + "/cust"),
             (std::vector<std::string>{"currentconfig.xml", "idle_channel.bmp", "singleipc.bmp",
                                       "versionlogo.bmp"}));
   EXPECT_FALSE(platform::PathExists(output));
   EXPECT_FALSE(platform::PathExists(archiveCopy_));
 }
 
+// Runs `nested` from within the pause numbered `at` of a run: the archive builder's pause
+// before (0) or after (1) its archiver.
+class NestingClock : public generate_test::FakeClock {
+ public:
+  NestingClock(std::size_t at, std::function<void()> nested)
+      : FakeClock({2024, 2, 29, 23, 59, 58}), at_(at), nested_(std::move(nested)) {}
+  void Pause(unsigned milliseconds) override {
+    FakeClock::Pause(milliseconds);
+    if (pauses.size() == at_ + 1 && nested_) {
+      const std::function<void()> nested = std::move(nested_);
+      nested_ = nullptr;
+      nested();
+    }
+  }
+
+ private:
+  std::size_t at_;
+  std::function<void()> nested_;
+};
+
 TEST_F(GeneratePackageTest, ArchiverFailureEndsTheRunWithItsMessageAndKeepsThePackage) {
-  // A folder under the temporary archive's name can be removed by no archiver run.
-  const std::string blocked = tempDir_ + "cust.7z";
-  ASSERT_TRUE(platform::MakeFolder(blocked));
+  // A folder under the archive's name, put into the builder's folder just before the archiver
+  // runs, makes 7-Zip fail.
+  NestingClock clock(0, [this] {
+    for (const std::string& name : Entries(tempDir_)) {
+      if (name.rfind("cust-", 0) == 0) platform::MakeFolder(tempDir_ + name + "/cust.7z");
+    }
+  });
   TickAllPictures(form_, inputs_);
   const std::string output = root_ / "firmware_oem.bin";
   form_.savePath = output;
-  Generate();
-  platform::RemoveFolder(blocked);
+  generate::GeneratePackage(form_, clock);
 
   EXPECT_EQ(form_.events, (std::vector<std::string>{
                               SaveDialog("firmware_oem.bin"),
                               BoxEvent(Native("生成WEB 7z文件失败。"), std::nullopt)}));
-  EXPECT_EQ(Entries(workingFolder_), std::vector<std::string>{"cust"});
-  EXPECT_EQ(Entries(workingFolder_ + "/cust"),
+  const std::string workingFolder = WorkingFolder();
+  EXPECT_EQ(Entries(workingFolder), std::vector<std::string>{"cust"});
+  EXPECT_EQ(Entries(workingFolder + "/cust"),
             (std::vector<std::string>{"currentconfig.xml", "idle_channel.bmp", "singleipc.bmp",
                                       "versionlogo.bmp"}));
   EXPECT_FALSE(platform::PathExists(output));
@@ -345,13 +390,16 @@ TEST_F(GeneratePackageTest, FailedWriteIsReportedAndTheImageIsStillReadBack) {
                 AppBoxEvent("固件生成失败！"), EnableEvent(ids::kGenerateButton, true),
                 BoxEvent("check firmware " + output + " fail(" + std::strerror(ENOENT) + ")\n",
                          std::nullopt)}));
-  EXPECT_EQ(Entries(workingFolder_), (std::vector<std::string>{"cust", "cust.7z"}));
+  EXPECT_EQ(Entries(WorkingFolder()), (std::vector<std::string>{"cust", "cust.7z"}));
   EXPECT_TRUE(platform::PathExists(archiveCopy_));
   EXPECT_FALSE(platform::PathExists(output));
 }
 
-TEST_F(GeneratePackageTest, PackageFolderThatCannotBeMadeEndsTheRunSilently) {
-  WriteBytes(workingFolder_, Text("a file where the working folder belongs"));
+TEST_F(GeneratePackageTest, WorkingFolderThatCannotBeMadeEndsTheRunSilently) {
+  // A temporary directory inside a file: no folder can be made there, nor beside it.
+  WriteBytes(root_ / "file", Text("a file where the temporary directory belongs"));
+  const std::string separator(1, platform::NativeRules().separator);
+  testing_support::TempEnvironment environment(root_ / "file" + separator + "sub");
   const std::string output = root_ / "firmware_oem.bin";
   form_.savePath = output;
   Generate();
@@ -421,7 +469,7 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST_F(GeneratePackageTest, NoTemporaryDirectoryEndsTheRunBeforeValidation) {
   // Too long for the system to give, and not there at all.
-  generate_test::TempEnvironment unusable(root_ / std::string(300, 'x'));
+  testing_support::TempEnvironment unusable(root_ / std::string(300, 'x'));
   form_.Tick(ids::kModelCheck);  // would fail validation
   Generate();
   EXPECT_EQ(form_.events, std::vector<std::string>{ErrorBoxEvent("获取临时目录失败")});
@@ -442,21 +490,129 @@ std::string TempDirectoryOfLength(const std::string& root, std::size_t length) {
   return folder;
 }
 
-TEST_F(GeneratePackageTest, TemporaryDirectoryTooLongForTheWorkingFolderEndsTheRun) {
-  // 243 characters leave room for "/", the 14-digit stamp, "/" and the terminator.
-  for (const std::size_t length : {std::size_t{243}, std::size_t{244}}) {
+void TickEverything(ScriptedForm& form, const Inputs& in, const std::string& model) {
+  TickWith(form, ids::kModelCheck, ids::kModelEdit, model);
+  TickWith(form, ids::kBootLogoCheck, ids::kBootLogoEdit, in.logo);
+  TickAllPictures(form, in);
+}
+
+TEST_F(GeneratePackageTest, TemporaryDirectoryTooLongForThePathsOfTheRunEndsItBeforeMakingAnything) {
+  // 215 characters leave room for the longest path of a run, the package folder's
+  // currentconfig.xml in a working folder "<stamp>-<6 letters>", within 259 characters.
+  for (const std::size_t length : {std::size_t{215}, std::size_t{216}, std::size_t{243}}) {
     SCOPED_TRACE(length);
     const std::string folder = TempDirectoryOfLength(tempRoot_, length);
-    generate_test::TempEnvironment environment(folder);
+    testing_support::TempEnvironment environment(folder);
     std::string tempDir;
     ASSERT_TRUE(platform::TempDirectory(tempDir));
     ASSERT_EQ(tempDir.size(), length);
-    ScriptedForm form;  // cancels at the save dialog
-    generate::GeneratePackage(form, clock_);
-    EXPECT_EQ(form.events,
-              std::vector<std::string>{length == 243 ? SaveDialog("firmware_oem.bin")
-                                                     : ErrorBoxEvent("获取临时目录失败")});
+    ScriptedForm form;
+    TickEverything(form, inputs_, "NVR-1");
+    const std::string output = root_ / "firmware_oem.bin";
+    form.savePath = output;
+    generate_test::FakeClock clock{{2024, 2, 29, 23, 59, 58}};
+    generate::GeneratePackage(form, clock);
+    if (length == 215) {
+      EXPECT_EQ(form.events, SuccessEvents("firmware_oem-NVR-1.bin"));
+      const testing_support::ImageSections sections = testing_support::ReadImage(ReadBytes(output));
+      testing_support::ExpectFiles(
+          testing_support::UnpackArchive(sections.archive, root_ / "check"),
+          {{"cust/currentconfig.xml", CurrentConfig(false)},
+           {"cust/specific.xml", SpecificConfig("NVR-1")},
+           {"cust/idle_channel.bmp", idle_},
+           {"cust/singleipc.bmp", single_},
+           {"cust/versionlogo.bmp", version_}});
+      platform::RemoveFile(output);
+    } else {
+      EXPECT_EQ(form.events, std::vector<std::string>{ErrorBoxEvent("获取临时目录失败")});
+      EXPECT_FALSE(platform::PathExists(output));
+    }
+    EXPECT_TRUE(Entries(tempDir).empty()) << "no working folder stays";
   }
+}
+
+// However the temporary directory is spelt, the archive and its copy beside the program are
+// two files, and the image carries the whole archive.
+TEST_F(GeneratePackageTest, AnySpellingOfTheTemporaryDirectoryGivesAWholePackage) {
+  fs::create_directories(fs::path(root_.Path()) / "x" / "y");
+  for (const char* spelling : {"/x///y", "/x/./y/", "/x//y//", "/./x/y/."}) {
+    SCOPED_TRACE(spelling);
+    testing_support::TempEnvironment environment(root_.Path() + spelling);
+    ScriptedForm form;
+    TickWith(form, ids::kVersionLogoCheck, ids::kVersionLogoEdit, inputs_.version);
+    const std::string output = root_ / "firmware_oem.bin";
+    form.savePath = output;
+    generate_test::FakeClock clock{{2024, 2, 29, 23, 59, 58}};
+    generate::GeneratePackage(form, clock);
+
+    EXPECT_EQ(form.events, SuccessEvents("firmware_oem.bin"));
+    const testing_support::ImageSections sections = testing_support::ReadImage(ReadBytes(output));
+    testing_support::ExpectFiles(testing_support::UnpackArchive(sections.archive, root_ / "check"),
+                                 {{"cust/currentconfig.xml", CurrentConfig(false)},
+                                  {"cust/versionlogo.bmp", version_}});
+    EXPECT_TRUE(ReadBytes(archiveCopy_) == sections.archive) << "archive copy beside the program";
+    std::string tempDir;
+    ASSERT_TRUE(platform::TempDirectory(tempDir));
+    EXPECT_TRUE(Entries(tempDir).empty()) << "the working folder is gone";
+  }
+}
+
+Bytes SpecificOf(const testing_support::ImageSections& sections, const std::string& scratch) {
+  for (const auto& [name, bytes] : testing_support::UnpackArchive(sections.archive, scratch)) {
+    if (name == "cust/specific.xml") return bytes;
+  }
+  return {};
+}
+
+// A second run, from another dialog or command, starts while the first is packing (before or
+// after the first's archiver ran) with the same time stamp: each image holds its own package.
+TEST_F(GeneratePackageTest, TwoRunsAtOnceEachDeliverTheirOwnPackage) {
+  for (const std::size_t pause : {std::size_t{0}, std::size_t{1}}) {
+    SCOPED_TRACE(pause == 0 ? "second run before the first's archiver" : "after it");
+    const std::string firstOutput = root_ / "first.bin";
+    const std::string secondOutput = root_ / "second.bin";
+    ScriptedForm second;
+    TickWith(second, ids::kModelCheck, ids::kModelEdit, "NVR-2");
+    second.savePath = secondOutput;
+    NestingClock clock(pause, [&second] {
+      generate_test::FakeClock inner{{2024, 2, 29, 23, 59, 58}};
+      generate::GeneratePackage(second, inner);
+    });
+    ScriptedForm first;
+    TickWith(first, ids::kModelCheck, ids::kModelEdit, "NVR-1");
+    first.savePath = firstOutput;
+    generate::GeneratePackage(first, clock);
+
+    EXPECT_EQ(first.events, SuccessEvents("firmware_oem-NVR-1.bin"));
+    EXPECT_EQ(second.events, SuccessEvents("firmware_oem-NVR-2.bin"));
+    const testing_support::ImageSections firstImage = testing_support::ReadImage(ReadBytes(firstOutput));
+    const testing_support::ImageSections secondImage =
+        testing_support::ReadImage(ReadBytes(secondOutput));
+    EXPECT_TRUE(SpecificOf(firstImage, root_ / ("check first" + std::to_string(pause))) ==
+                SpecificConfig("NVR-1"));
+    EXPECT_TRUE(SpecificOf(secondImage, root_ / ("check second" + std::to_string(pause))) ==
+                SpecificConfig("NVR-2"));
+    // The copy beside the program is the last one written: the first run's, which ends last.
+    EXPECT_TRUE(ReadBytes(archiveCopy_) == firstImage.archive);
+    EXPECT_TRUE(Entries(tempDir_).empty());
+  }
+}
+
+// A folder planted by someone else under the name of the per-user folder: the run works in a
+// fresh private folder beside it and leaves the plant as it was.
+TEST_F(GeneratePackageTest, APlantedPerUserFolderNeitherBlocksTheToolNorIsUsedOnPosix) {
+  if (platform::NativeRules().separator != '/') {
+    GTEST_SKIP() << "Windows gives each user a temporary directory of their own";
+  }
+  fs::create_directories(root_ / "elsewhere");
+  fs::create_directory_symlink(root_ / "elsewhere", tempDir_.substr(0, tempDir_.size() - 1));
+  form_.savePath = root_ / "firmware_oem.bin";
+  Generate();
+  EXPECT_EQ(form_.events, SuccessEvents("firmware_oem.bin"));
+  EXPECT_EQ(testing_support::ReadImage(ReadBytes(root_ / "firmware_oem.bin")).flags, 0x08u);
+  EXPECT_TRUE(Entries(root_ / "elsewhere").empty());
+  EXPECT_EQ(Entries(tempRoot_), std::vector<std::string>{fs::path(tempDir_).parent_path().filename().string()})
+      << "nothing stays beside the plant";
 }
 
 }  // namespace

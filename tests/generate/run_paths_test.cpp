@@ -47,16 +47,58 @@ TEST(EndsWithSeparator, LooksAtWholeCharactersOnly) {
   }
 }
 
-TEST(WorkingFolderFits, LeavesRoomForTheStampAndTheTerminator) {
-  // The working folder adds "/", 14 digits and "/" and must stay within 259 characters.
-  EXPECT_TRUE(generate::WorkingFolderFits(std::string(242, 'x') + "\\"));
-  EXPECT_FALSE(generate::WorkingFolderFits(std::string(243, 'x') + "\\"));
+TEST(CleanFolderPath, SpellsTheTemporaryDirectoryOneWay) {
+  struct Case {
+    const char* folder;
+    const char* windows;
+    const char* posix;
+  };
+  const Case cases[] = {
+      {"/tmp/x///y", "\\tmp\\x\\y\\", "/tmp/x/y/"},
+      {"/tmp/x///y///", "\\tmp\\x\\y\\", "/tmp/x/y/"},
+      {"/tmp/./x/.//y/.", "\\tmp\\x\\y\\", "/tmp/x/y/"},
+      {"/tmp/x/../y/", "\\tmp\\x\\..\\y\\", "/tmp/x/../y/"},
+      {"//tmp", "\\\\tmp\\", "/tmp/"},
+      {"/", "\\", "/"},
+      {"C:\\Temp", "C:\\Temp\\", "C:\\Temp/"},
+      {"C:\\\\Temp\\.\\\\x\\", "C:\\Temp\\x\\", "C:\\\\Temp\\.\\\\x\\/"},
+      {"C:/Temp//x/", "C:\\Temp\\x\\", "C:/Temp/x/"},
+      {"\\\\server\\share\\\\t", "\\\\server\\share\\t\\", "\\\\server\\share\\\\t/"},
+      // 0x95 0x5C is one GBK character whose second byte has the value of a backslash: it
+      // neither ends a step nor pairs up with the backslash after it.
+      {"C:\\\x95\x5C\\\\x", "C:\\\x95\x5C\\x\\", "C:\\\x95\x5C\\\\x/"},
+      {"C:\\\x95\x5C", "C:\\\x95\x5C\\", "C:\\\x95\x5C/"},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(generate::CleanFolderPath(c.folder, platform::WindowsGbkRules()), c.windows)
+        << c.folder;
+    EXPECT_EQ(generate::CleanFolderPath(c.folder, platform::PosixUtf8Rules()), c.posix)
+        << c.folder;
+  }
+}
+
+TEST(RunPathsFit, LeavesRoomForTheLongestPathOfTheRun) {
+  // The longest path adds "<14-digit stamp>-<6 letters>", a separator, "cust", a separator
+  // and "currentconfig.xml": 44 characters, and must stay within 259.
+  EXPECT_TRUE(generate::RunPathsFit(std::string(214, 'x') + "\\"));
+  EXPECT_FALSE(generate::RunPathsFit(std::string(215, 'x') + "\\"));
+  EXPECT_FALSE(generate::RunPathsFit(std::string(242, 'x') + "\\"));
+  const std::string working = std::string(214, 'x') + "\\" +
+                              generate::WorkingFolderPrefix("20200403094123") + "abcdef" + "\\";
+  const generate::RunPaths paths =
+      generate::ComposeRunPaths(working, "D:\\", platform::WindowsGbkRules());
+  for (const std::string* path : {&paths.currentConfig, &paths.specificConfig,
+                                  &paths.idleChannelPicture, &paths.singleIpcPicture,
+                                  &paths.versionLogoPicture, &paths.archive}) {
+    EXPECT_LE(path->size(), 259u) << *path;
+  }
+  EXPECT_EQ(paths.currentConfig.size(), 259u);
 }
 
 struct PathsCase {
   const char* what;
   platform::TextRules rules;
-  std::string tempDir;
+  std::string workingFolder;
   std::string programFolder;
   generate::RunPaths expected;
 };
@@ -65,46 +107,73 @@ TEST(ComposeRunPaths, NamesEveryFileAndFolderOfARun) {
   const PathsCase cases[] = {
       {"windows",
        platform::WindowsGbkRules(),
-       "C:\\Temp\\",
+       "C:\\Temp\\20200403094123-Ab12cD\\",
        "D:\\Tools\\",
-       {"C:\\Temp\\/20200403094123/", "C:\\Temp\\20200403094123\\",
-        "C:\\Temp\\/20200403094123/cust", "C:\\Temp\\/20200403094123/cust\\currentconfig.xml",
-        "C:\\Temp\\/20200403094123/cust\\specific.xml",
-        "C:\\Temp\\/20200403094123/cust/idle_channel.bmp",
-        "C:\\Temp\\/20200403094123/cust/singleipc.bmp",
-        "C:\\Temp\\/20200403094123/cust/versionlogo.bmp", "C:\\Temp\\20200403094123\\cust.7z",
-        "D:\\Tools\\cust.7z"}},
-      // The second byte of the double-byte character must not pair up with the backslash
-      // after it when doubled separators are folded.
+       {"C:\\Temp\\20200403094123-Ab12cD\\", "C:\\Temp\\20200403094123-Ab12cD\\",
+        "C:\\Temp\\20200403094123-Ab12cD\\cust",
+        "C:\\Temp\\20200403094123-Ab12cD\\cust\\currentconfig.xml",
+        "C:\\Temp\\20200403094123-Ab12cD\\cust\\specific.xml",
+        "C:\\Temp\\20200403094123-Ab12cD\\cust/idle_channel.bmp",
+        "C:\\Temp\\20200403094123-Ab12cD\\cust/singleipc.bmp",
+        "C:\\Temp\\20200403094123-Ab12cD\\cust/versionlogo.bmp",
+        "C:\\Temp\\20200403094123-Ab12cD\\cust.7z", "D:\\Tools\\cust.7z"}},
       {"windows, double-byte folder name",
        platform::WindowsGbkRules(),
-       "C:\\\x95\x5C\\",
+       "C:\\\x95\x5C\\20200403094123-Ab12cD\\",
        "D:\\\x95\x5C\\",
-       {"C:\\\x95\x5C\\/20200403094123/", "C:\\\x95\x5C\\20200403094123\\",
-        "C:\\\x95\x5C\\/20200403094123/cust",
-        "C:\\\x95\x5C\\/20200403094123/cust\\currentconfig.xml",
-        "C:\\\x95\x5C\\/20200403094123/cust\\specific.xml",
-        "C:\\\x95\x5C\\/20200403094123/cust/idle_channel.bmp",
-        "C:\\\x95\x5C\\/20200403094123/cust/singleipc.bmp",
-        "C:\\\x95\x5C\\/20200403094123/cust/versionlogo.bmp",
-        "C:\\\x95\x5C\\20200403094123\\cust.7z", "D:\\\x95\x5C\\cust.7z"}},
+       {"C:\\\x95\x5C\\20200403094123-Ab12cD\\", "C:\\\x95\x5C\\20200403094123-Ab12cD\\",
+        "C:\\\x95\x5C\\20200403094123-Ab12cD\\cust",
+        "C:\\\x95\x5C\\20200403094123-Ab12cD\\cust\\currentconfig.xml",
+        "C:\\\x95\x5C\\20200403094123-Ab12cD\\cust\\specific.xml",
+        "C:\\\x95\x5C\\20200403094123-Ab12cD\\cust/idle_channel.bmp",
+        "C:\\\x95\x5C\\20200403094123-Ab12cD\\cust/singleipc.bmp",
+        "C:\\\x95\x5C\\20200403094123-Ab12cD\\cust/versionlogo.bmp",
+        "C:\\\x95\x5C\\20200403094123-Ab12cD\\cust.7z", "D:\\\x95\x5C\\cust.7z"}},
       {"posix",
        platform::PosixUtf8Rules(),
-       "/tmp/tarnwick-1000/",
+       "/tmp/tarnwick-1000/20200403094123-Ab12cD/",
        "/opt/tarnwick/",
-       {"/tmp/tarnwick-1000//20200403094123/", "/tmp/tarnwick-1000/20200403094123/",
-        "/tmp/tarnwick-1000//20200403094123/cust",
-        "/tmp/tarnwick-1000//20200403094123/cust/currentconfig.xml",
-        "/tmp/tarnwick-1000//20200403094123/cust/specific.xml",
-        "/tmp/tarnwick-1000//20200403094123/cust/idle_channel.bmp",
-        "/tmp/tarnwick-1000//20200403094123/cust/singleipc.bmp",
-        "/tmp/tarnwick-1000//20200403094123/cust/versionlogo.bmp",
-        "/tmp/tarnwick-1000/20200403094123/cust.7z", "/opt/tarnwick/cust.7z"}},
+       {"/tmp/tarnwick-1000/20200403094123-Ab12cD/", "/tmp/tarnwick-1000/20200403094123-Ab12cD/",
+        "/tmp/tarnwick-1000/20200403094123-Ab12cD/cust",
+        "/tmp/tarnwick-1000/20200403094123-Ab12cD/cust/currentconfig.xml",
+        "/tmp/tarnwick-1000/20200403094123-Ab12cD/cust/specific.xml",
+        "/tmp/tarnwick-1000/20200403094123-Ab12cD/cust/idle_channel.bmp",
+        "/tmp/tarnwick-1000/20200403094123-Ab12cD/cust/singleipc.bmp",
+        "/tmp/tarnwick-1000/20200403094123-Ab12cD/cust/versionlogo.bmp",
+        "/tmp/tarnwick-1000/20200403094123-Ab12cD/cust.7z", "/opt/tarnwick/cust.7z"}},
+      // A doubled separator left in the working folder must not make the copy's path name
+      // the archive itself.
+      {"posix, doubled separators",
+       platform::PosixUtf8Rules(),
+       "/tmp/x///y/20200403094123-Ab12cD/",
+       "/opt/tarnwick/",
+       {"/tmp/x///y/20200403094123-Ab12cD/", "/tmp/x//y/20200403094123-Ab12cD/",
+        "/tmp/x///y/20200403094123-Ab12cD/cust",
+        "/tmp/x///y/20200403094123-Ab12cD/cust/currentconfig.xml",
+        "/tmp/x///y/20200403094123-Ab12cD/cust/specific.xml",
+        "/tmp/x///y/20200403094123-Ab12cD/cust/idle_channel.bmp",
+        "/tmp/x///y/20200403094123-Ab12cD/cust/singleipc.bmp",
+        "/tmp/x///y/20200403094123-Ab12cD/cust/versionlogo.bmp",
+        "/tmp/x//y/20200403094123-Ab12cD/cust.7z", "/opt/tarnwick/cust.7z"}},
+      // Without a program folder there is no copy: a bare "cust.7z" would land wherever the
+      // user stands.
+      {"posix, program folder unknown",
+       platform::PosixUtf8Rules(),
+       "/tmp/tarnwick-1000/20200403094123-Ab12cD/",
+       "",
+       {"/tmp/tarnwick-1000/20200403094123-Ab12cD/", "/tmp/tarnwick-1000/20200403094123-Ab12cD/",
+        "/tmp/tarnwick-1000/20200403094123-Ab12cD/cust",
+        "/tmp/tarnwick-1000/20200403094123-Ab12cD/cust/currentconfig.xml",
+        "/tmp/tarnwick-1000/20200403094123-Ab12cD/cust/specific.xml",
+        "/tmp/tarnwick-1000/20200403094123-Ab12cD/cust/idle_channel.bmp",
+        "/tmp/tarnwick-1000/20200403094123-Ab12cD/cust/singleipc.bmp",
+        "/tmp/tarnwick-1000/20200403094123-Ab12cD/cust/versionlogo.bmp",
+        "/tmp/tarnwick-1000/20200403094123-Ab12cD/cust.7z", ""}},
   };
   for (const PathsCase& c : cases) {
     SCOPED_TRACE(c.what);
     const generate::RunPaths paths =
-        generate::ComposeRunPaths(c.tempDir, "20200403094123", c.programFolder, c.rules);
+        generate::ComposeRunPaths(c.workingFolder, c.programFolder, c.rules);
     EXPECT_EQ(paths.workingFolder, c.expected.workingFolder);
     EXPECT_EQ(paths.normalizedWorkingFolder, c.expected.normalizedWorkingFolder);
     EXPECT_EQ(paths.packageFolder, c.expected.packageFolder);

@@ -2,8 +2,12 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <functional>
+#include <string>
+#include <vector>
 
 #include "platform/file_system.h"
+#include "platform/text_rules.h"
 #include "tests/support/file_bytes.h"
 #include "tests/support/temp_folder.h"
 
@@ -57,6 +61,15 @@ TEST(FileSystem, FoldersAreMadeAndRemovedOnlyWhenEmpty) {
   EXPECT_FALSE(platform::RemoveFile(folder + "/inner"));
 }
 
+std::vector<std::string> SortedNames(const std::string& folder) {
+  std::vector<std::string> names;
+  for (const auto& entry : std::filesystem::directory_iterator(folder)) {
+    names.push_back(entry.path().filename().string());
+  }
+  std::sort(names.begin(), names.end());
+  return names;
+}
+
 TEST(FileSystem, CopyReplacesAWholeLongerTarget) {
   TempFolder temp;
   const Bytes content = testing_support::NoiseBytes(200000);
@@ -66,6 +79,55 @@ TEST(FileSystem, CopyReplacesAWholeLongerTarget) {
   EXPECT_EQ(testing_support::ReadBytes(temp / "to"), content);
   EXPECT_FALSE(platform::CopyFileOver(temp / "missing", temp / "to2"));
   EXPECT_FALSE(platform::PathExists(temp / "to2"));
+  // The temporary name the copy was written under is gone with it.
+  EXPECT_EQ(SortedNames(temp.Path()), (std::vector<std::string>{"from", "to"}));
+}
+
+// Another name for the source: copying onto it would empty the very file being read.
+struct SameFileCase {
+  const char* what;
+  std::function<std::string(const TempFolder&, const std::string& source)> name;
+};
+
+TEST(FileSystem, CopyOntoItselfFailsAndLeavesTheFileWhole) {
+  const std::string separator(1, platform::NativeRules().separator);
+  const SameFileCase cases[] = {
+      {"the same path", [](const TempFolder&, const std::string& source) { return source; }},
+      {"a '.' step",
+       [separator](const TempFolder& temp, const std::string&) {
+         return temp.Path() + separator + "." + separator + "source.bin";
+       }},
+      {"doubled separators",
+       [separator](const TempFolder& temp, const std::string&) {
+         return temp.Path() + separator + separator + separator + "source.bin";
+       }},
+      {"a hard link",
+       [](const TempFolder& temp, const std::string& source) {
+         std::error_code error;
+         std::filesystem::create_hard_link(source, temp / "hard.bin", error);
+         return error ? std::string() : temp / "hard.bin";
+       }},
+      {"a symbolic link",
+       [](const TempFolder& temp, const std::string& source) {
+         std::error_code error;
+         std::filesystem::create_symlink(source, temp / "soft.bin", error);
+         return error ? std::string() : temp / "soft.bin";
+       }},
+  };
+  for (const SameFileCase& c : cases) {
+    SCOPED_TRACE(c.what);
+    TempFolder temp;
+    const std::string source = temp / "source.bin";
+    const Bytes content = testing_support::NoiseBytes(100000, 3);
+    testing_support::WriteBytes(source, content);
+    const std::string target = c.name(temp, source);
+    if (target.empty()) continue;  // this system cannot make such a link
+    const std::vector<std::string> before = SortedNames(temp.Path());
+    EXPECT_FALSE(platform::CopyFileOver(source, target));
+    EXPECT_FALSE(platform::CopyFileOver(target, source));
+    EXPECT_EQ(testing_support::ReadBytes(source), content);
+    EXPECT_EQ(SortedNames(temp.Path()), before);
+  }
 }
 
 TEST(FileSystem, ListingNamesEveryEntryWithItsKind) {

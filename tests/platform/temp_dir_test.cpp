@@ -1,87 +1,84 @@
 #include <gtest/gtest.h>
 
-#include <cstdlib>
 #include <filesystem>
+#include <set>
+#include <string>
 
 #include "platform/file_system.h"
 #include "platform/temp_dir.h"
 #include "platform/text_rules.h"
+#include "platform/unique_name.h"
+#include "tests/support/file_bytes.h"
+#include "tests/support/temp_environment.h"
 #include "tests/support/temp_folder.h"
 
 namespace fs = std::filesystem;
 
 namespace {
 
-bool IsWindowsBuild() { return platform::NativeRules().separator == '\\'; }
+using testing_support::TempEnvironment;
+using testing_support::TempFolder;
 
-TEST(TempDirectory, IsAnExistingFolderEndingInTheSeparator) {
+std::set<std::string> EntriesOf(const fs::path& folder) {
+  std::set<std::string> names;
+  for (const auto& entry : fs::directory_iterator(folder)) {
+    names.insert(entry.path().filename().string());
+  }
+  return names;
+}
+
+// Asking for the directory must leave no trace: a run that ends before it needs its working
+// folder leaves the disk as it was.
+TEST(TempDirectory, EndsInTheSeparatorAndMakesNothing) {
+  TempFolder root;
+  TempEnvironment environment(root.Path());
   std::string folder;
   ASSERT_TRUE(platform::TempDirectory(folder));
   ASSERT_FALSE(folder.empty());
   EXPECT_EQ(folder.back(), platform::NativeRules().separator);
-  platform::FileStatus status;
-  // Windows' status call refuses a folder name with its trailing separator.
-  ASSERT_TRUE(platform::StatPath(folder.substr(0, folder.size() - 1), status));
-  EXPECT_TRUE(status.isFolder);
+  EXPECT_EQ(folder.rfind(root.Path(), 0), 0u) << folder;
   std::string again;
   ASSERT_TRUE(platform::TempDirectory(again));
   EXPECT_EQ(folder, again);
+  EXPECT_TRUE(EntriesOf(root.Path()).empty());
 }
 
-// Points TMPDIR at a folder of the test's own for the lifetime of the object.
-class TmpDirOverride {
- public:
-  explicit TmpDirOverride(const std::string& folder) {
-    const char* old = std::getenv("TMPDIR");
-    saved_ = old != nullptr ? "TMPDIR=" + std::string(old) : "TMPDIR=";
-    Set("TMPDIR=" + folder);
+TEST(MakeUniqueFolder, GivesEveryCallAnEmptyFolderOfItsOwn) {
+  TempFolder root;
+  TempEnvironment environment(root.Path());
+  std::string parent;
+  ASSERT_TRUE(platform::TempDirectory(parent));
+  std::set<std::string> made;
+  for (int i = 0; i < 20; ++i) {
+    std::string folder;
+    ASSERT_TRUE(platform::MakeUniqueFolder(parent, "20240229235958-", folder));
+    EXPECT_EQ(folder.size(), parent.size() + 15 + platform::kUniqueSuffixChars) << folder;
+    EXPECT_EQ(folder.rfind(parent + "20240229235958-", 0), 0u) << folder;
+    ASSERT_TRUE(fs::is_directory(folder)) << folder;
+    EXPECT_TRUE(EntriesOf(folder).empty());
+    made.insert(folder);
   }
-  ~TmpDirOverride() { Set(saved_); }
+  EXPECT_EQ(made.size(), 20u);
+}
 
- private:
-  static void Set(const std::string& assignment) {
-    static std::string storage[2];  // putenv keeps the pointer
-    static int next = 0;
-    storage[next] = assignment;
-    putenv(storage[next].data());
-    next = 1 - next;
-  }
-  std::string saved_;
-};
-
-TEST(TempDirectoryPosix, IsAPrivateFolderOfTheUser) {
-  if (IsWindowsBuild()) GTEST_SKIP() << "Windows gives its own per-user folder";
-  testing_support::TempFolder root;
-  TmpDirOverride tmpdir(root.Path());
+TEST(MakeUniqueFolder, MakesAMissingParent) {
+  TempFolder root;
+  const std::string separator(1, platform::NativeRules().separator);
+  const std::string parent = root / "missing" + separator;
   std::string folder;
-  ASSERT_TRUE(platform::TempDirectory(folder));
-  const fs::path made = fs::path(folder).parent_path();
-  EXPECT_EQ(made.parent_path(), fs::path(root.Path()));
-  EXPECT_EQ(made.filename().string().rfind("tarnwick-", 0), 0u) << folder;
-  EXPECT_EQ(fs::symlink_status(made).permissions() & fs::perms::all, fs::perms::owner_all);
+  ASSERT_TRUE(platform::MakeUniqueFolder(parent, "cust-", folder));
+  EXPECT_TRUE(fs::is_directory(folder));
+  EXPECT_EQ(fs::path(folder).parent_path(), fs::path(root / "missing"));
 }
 
-TEST(TempDirectoryPosix, RefusesALinkOrAnOpenFolderPlantedUnderItsName) {
-  if (IsWindowsBuild()) GTEST_SKIP() << "Windows gives its own per-user folder";
-  testing_support::TempFolder root;
-  std::string name;
-  {
-    TmpDirOverride tmpdir(root.Path());
-    std::string folder;
-    ASSERT_TRUE(platform::TempDirectory(folder));
-    name = fs::path(folder).parent_path().filename().string();
-  }
-  const fs::path base(root.Path());
-  fs::create_directories(base / "planted-link");
-  fs::create_directories(base / "elsewhere");
-  fs::create_directory_symlink(base / "elsewhere", base / "planted-link" / name);
-  fs::create_directories(base / "planted-open" / name);
-  fs::permissions(base / "planted-open" / name, fs::perms::all);
-  for (const char* plant : {"planted-link", "planted-open"}) {
-    TmpDirOverride tmpdir(root / plant);
-    std::string folder;
-    EXPECT_FALSE(platform::TempDirectory(folder)) << plant;
-  }
+TEST(MakeUniqueFolder, FailsWhereNoFolderCanBeMade) {
+  TempFolder root;
+  testing_support::WriteText(root / "file", "not a folder");
+  const std::string separator(1, platform::NativeRules().separator);
+  std::string folder;
+  const std::string inFile = root / "file" + separator + "sub" + separator;
+  EXPECT_FALSE(platform::MakeUniqueFolder(inFile, "cust-", folder));
+  EXPECT_EQ(EntriesOf(root.Path()), std::set<std::string>{"file"});
 }
 
 }  // namespace

@@ -3,11 +3,10 @@
 #include <string>
 #include <vector>
 
-namespace generate_test {
+namespace testing_support {
 
 // Points the system's temporary directory (TMPDIR on POSIX, TMP and TEMP on Windows) at
-// `folder` while the object lives, so that runs in parallel test processes never share the
-// fixed names the tool uses there.
+// `folder` while the object lives, so that each test sees only what its own runs make there.
 class TempEnvironment {
  public:
   explicit TempEnvironment(const std::string& folder);
@@ -19,4 +18,4 @@ class TempEnvironment {
   std::vector<std::string> saved_;
 };
 
-}  // namespace generate_test
+}  // namespace testing_support

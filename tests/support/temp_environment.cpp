@@ -1,10 +1,10 @@
-#include "tests/generate/temp_environment.h"
+#include "tests/support/temp_environment.h"
 
 #include <cstdlib>
 #include <deque>
 #include <filesystem>
 
-namespace generate_test {
+namespace testing_support {
 namespace {
 
 void Put(const std::string& assignment) {
@@ -31,4 +31,4 @@ TempEnvironment::~TempEnvironment() {
   for (const std::string& assignment : saved_) Put(assignment);
 }
 
-}  // namespace generate_test
+}  // namespace testing_support

@@ -1,0 +1,16 @@
+#pragma once
+
+#include <cstddef>
+#include <string>
+
+namespace platform {
+
+// How many characters UniqueSuffix gives.
+constexpr std::size_t kUniqueSuffixChars = 6;
+
+// Six letters and digits, different at each call and hard to foresee, to make a name that no
+// other run (in this process or another) is using. Callers still create the name exclusively
+// and try again when it is taken: the suffix makes a clash unlikely, never impossible.
+std::string UniqueSuffix();
+
+}  // namespace platform
