@@ -38,15 +38,17 @@ if ! locale -a 2>/dev/null | grep -qi '^zh_CN.utf8$'; then
   localedef -i zh_CN -f UTF-8 zh_CN.UTF-8
 fi
 
-# Windows 7-Zip: the console build shipped inside the npm package, renamed 7z.exe.
+# Windows 7-Zip: the console build shipped inside the npm package, renamed 7z.exe, with the
+# package's own licence and description (package.json names the package and its version).
 sevenzip="$deps/7zip-win"
-if [[ ! -f $sevenzip/7z.exe ]]; then
+if [[ ! -f $sevenzip/7z.exe || ! -f $sevenzip/package.json ]]; then
+  echo "setup: fetching the Windows 7-Zip console program (npm package 7zip-bin 5.2.0)"
   tmp=$(mktemp -d)
   (cd "$tmp" && npm pack --silent 7zip-bin@5.2.0 >/dev/null && tar xzf 7zip-bin-5.2.0.tgz)
   mkdir -p "$sevenzip"
   cp "$tmp/package/win/x64/7za.exe" "$sevenzip/7z.exe"
-  cp "$tmp/package/LICENSE" "$sevenzip/7z-LICENSE.txt" 2>/dev/null \
-    || cp "$(find "$tmp/package" -maxdepth 1 -iname 'licen*' | head -n 1)" "$sevenzip/7z-LICENSE.txt"
+  cp "$tmp/package/package.json" "$sevenzip/package.json"
+  cp "$tmp/package/LICENSE.txt" "$sevenzip/7z-LICENSE.txt"
   rm -rf "$tmp"
 fi
 

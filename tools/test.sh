@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Every test: the native suite, the sanitizer suite with a bounded fuzz run, and the Windows
-# suite under Wine, with the run command started twice before it. Installs what it needs
-# first. Exits non-zero on any failure.
+# suite under Wine, with the run command started twice before it, and the release zip built
+# twice to the same bytes. Installs what it needs first. Exits non-zero on any failure.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 cd "$root"
@@ -38,3 +38,6 @@ status=0
 timeout "$suite_limit" ctest --preset windows || status=$?
 if ((status == 124)); then echo "test: the Windows suite did not finish within $suite_limit s" >&2; fi
 ((status == 0)) || exit "$status"
+
+echo "== the release zip, built twice =="
+bash tests/scripts/release_test.sh

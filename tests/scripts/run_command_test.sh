@@ -27,8 +27,12 @@ for run in 1 2; do
   echo "== run command, start $run =="
   log=$(mktemp)
   status=0
-  TARNWICK_RUN_CLOSE_WHEN_SHOWN=1 timeout "$limit" bash tools/run.sh 2>&1 | tee "$log" || status=${PIPESTATUS[0]}
-  [[ $status != 124 ]] || fail "start $run did not end within $limit s"
+  TARNWICK_RUN_CLOSE_WHEN_SHOWN=1 timeout --kill-after=120 "$limit" bash tools/run.sh 2>&1 | tee "$log" \
+    || status=${PIPESTATUS[0]}
+  if [[ $status == 124 || $status == 137 ]]; then
+    timeout 60 wineserver -k </dev/null >/dev/null 2>&1 || true  # what the stopped run left
+    fail "start $run did not end within $limit s"
+  fi
   [[ $status == 0 ]] || fail "start $run ended with status $status"
   grep -q '^run: the dialog is shown' "$log" || fail "start $run did not report the dialog as shown"
   rm -f "$log"
