@@ -1,35 +1,118 @@
 #!/usr/bin/env bash
 # Builds the release archive dist/Tarnwick-<version>-win64.zip: Tarnwick.exe, the Windows
 # 7-Zip (7z.exe) with its licence texts, the default pictures and a short readme, in one
-# folder that runs wherever it is unzipped, with nothing to install.
+# folder that runs wherever it is unzipped, with nothing to install; and dist/SHA256SUMS.
+#
+# Two runs on one commit give the same zip, byte for byte: the build time is the last
+# commit's (SOURCE_DATE_EPOCH, unless set already), the programs carry no link time, and the
+# zip's entries have a fixed order, date and modes.
+#
+# TARNWICK_BUILD_DIR picks another build folder than the preset's own; TARNWICK_DIST_DIR
+# another folder than dist/ for the zip and its checksum.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 cd "$root"
 
+if [[ -z ${SOURCE_DATE_EPOCH:-} ]]; then
+  if ! SOURCE_DATE_EPOCH=$(git log -1 --format=%ct 2>/dev/null) || [[ -z $SOURCE_DATE_EPOCH ]]; then
+    echo "package: no git history to date the release; set SOURCE_DATE_EPOCH" >&2
+    exit 1
+  fi
+  if [[ -n $(git status --porcelain --untracked-files=no 2>/dev/null) ]]; then
+    echo "package: note: the working tree has uncommitted changes, dated as the last commit"
+  fi
+fi
+export SOURCE_DATE_EPOCH
+
 bash tools/setup.sh
-# TARNWICK_BUILD_DIR picks another build folder than the preset's own.
 build="${TARNWICK_BUILD_DIR:-$root/build/windows}"
+dist="${TARNWICK_DIST_DIR:-$root/dist}"
+deps="${TARNWICK_DEPS:-$root/.deps}"
+
+# What the zip holds beside the picture folder: the targets to build and the files of the
+# build's program folder to ship.
+targets=(Tarnwick)
+programs=(Tarnwick.exe 7z.exe)
+
+# The build stamp is read at configure time, so configure again with this release's date.
 cmake --preset windows -B "$build" >/dev/null
-cmake --build "$build" --target Tarnwick
+cmake --build "$build" --target "${targets[@]}"
 
 version=$(sed -n 's/^project(Tarnwick VERSION \([0-9.]*\).*/\1/p' CMakeLists.txt)
 name="Tarnwick-$version-win64"
 bin="$build/bin"
-deps="${TARNWICK_DEPS:-$root/.deps}"
+
+# Texts of the shipped 7z.exe's own version resource.
+resource_text() {
+  strings -el "$bin/7z.exe" | grep -A1 -x "$1" | sed -n 2p
+}
+sevenzip_version=$(resource_text ProductVersion)
+sevenzip_copyright=$(resource_text LegalCopyright)
+sevenzip_original=$(resource_text OriginalFilename)
+# The notice below states what this build holds and where its source is; it was checked
+# against this version (its format list has no RAR and no LZFSE code).
+if [[ $sevenzip_version != 21.07 ]]; then
+  echo "package: 7z.exe is 7-Zip '$sevenzip_version', not 21.07: check its licence terms and update the notice" >&2
+  exit 1
+fi
+npm_json="$deps/7zip-win/package.json"
+npm_name=$(python3 -c 'import json,sys; print(json.load(open(sys.argv[1]))["name"])' "$npm_json")
+npm_version=$(python3 -c 'import json,sys; print(json.load(open(sys.argv[1]))["version"])' "$npm_json")
+# Debian's copyright file for its 7-Zip package states the LGPL notice for 7-Zip's own files.
+lgpl_notice=$(awk 'BEGIN { RS = "" } /^License: LGPL-2\.1\+\n/ { print; exit }' /usr/share/doc/7zip/copyright \
+  | sed -n '2,$p' | sed '/^ \.$/,$d' | sed 's/^ //')
+if [[ -z $lgpl_notice ]]; then
+  echo "package: the LGPL notice was not found in /usr/share/doc/7zip/copyright" >&2
+  exit 1
+fi
+lgpl_text=/usr/share/common-licenses/LGPL-2.1
 
 stage=$(mktemp -d)
 trap 'rm -rf "$stage"' EXIT
 out="$stage/$name"
 mkdir -p "$out/picture" "$out/licenses"
-cp "$bin/Tarnwick.exe" "$bin/7z.exe" "$out/"
+for program in "${programs[@]}"; do cp "$bin/$program" "$out/"; done
 cp "$bin"/picture/* "$out/picture/"
-cp "$deps/7zip-win/7z-LICENSE.txt" "$out/licenses/7z-package-LICENSE.txt"
-cp /usr/share/doc/7zip/copyright "$out/licenses/7-Zip-LICENSE.txt"
 
 # Windows editors expect CRLF; the byte-order mark lets old Notepad read the Chinese lines.
+crlf() { sed 's/\r$//; s/$/\r/'; }
+crlf < "$lgpl_text" > "$out/licenses/LGPL-2.1.txt"
+crlf < "$deps/7zip-win/7z-LICENSE.txt" > "$out/licenses/7zip-bin-LICENSE.txt"
+crlf > "$out/licenses/7-Zip-NOTICE.txt" <<NOTICE
+7z.exe in this folder
+=====================
+
+Program:    7-Zip $sevenzip_version (x64), the standalone console version ($sevenzip_original),
+            renamed 7z.exe.
+Copyright:  $sevenzip_copyright
+Came from:  the npm package $npm_name $npm_version, which ships prebuilt 7-Zip programs.
+            The package's own licence (for the package, not for 7-Zip) is in
+            7zip-bin-LICENSE.txt.
+
+Licence
+-------
+7-Zip is free software under the GNU Lesser General Public License (GNU LGPL), version 2.1
+or (at your option) any later version; some parts of its source code are in the public
+domain. The complete text of the GNU LGPL version 2.1 is in LGPL-2.1.txt beside this file.
+The licence notice for 7-Zip, as Debian's copyright file for its 7-Zip package gives it:
+
+$(sed 's/^/    /' <<<"$lgpl_notice")
+
+This console version handles only the 7z, xz, lzma, lzma86, zip, gzip, bzip2, tar, cab
+and split formats (as "7z.exe i" lists them): it contains none of 7-Zip's RAR code, which
+carries a further licence restriction, nor its BSD-licensed LZFSE decoder.
+
+Source code
+-----------
+The complete source code of 7-Zip $sevenzip_version is published by its author on the 7-Zip
+download page, https://www.7-zip.org/download.html, as 7z${sevenzip_version//./}-src.7z; older
+versions are also offered in the 7-Zip project's file archive,
+https://sourceforge.net/projects/sevenzip/files/7-Zip/$sevenzip_version/
+NOTICE
+
 {
   printf '\xEF\xBB\xBF'
-  sed 's/$/\r/' <<README
+  crlf <<README
 Tarnwick $version (64-bit Windows)
 
 Tarnwick builds OEM customisation firmware images for network video recorders
@@ -51,15 +134,18 @@ archive, cust.7z, beside Tarnwick.exe.
 运行：解压到任意文件夹，双击 Tarnwick.exe 即可，无需安装。请保持 7z.exe 与
 Tarnwick.exe 在同一文件夹。picture 文件夹中是各尺寸的占位图片，请换成贵公司的图片。
 
-7-Zip: 7z.exe is the console 7-Zip (7za) from the 7zip-bin package. Its licence
-texts are in the licenses folder: 7-Zip-LICENSE.txt (7-Zip's copyright: GNU LGPL
-2.1 or later, some parts BSD-3-clause or public domain) and 7z-package-LICENSE.txt
-(the licence of the package it came in).
+7-Zip: 7z.exe is 7-Zip $sevenzip_version, the console version, $sevenzip_copyright,
+free software under the GNU LGPL 2.1 or later. The licenses folder holds
+7-Zip-NOTICE.txt (its version, copyright, licence and where its source code is
+published), LGPL-2.1.txt (the licence in full) and 7zip-bin-LICENSE.txt (the
+licence of the package it came in).
 README
 } > "$out/README.txt"
 
-mkdir -p dist
-rm -f "dist/$name.zip"
-(cd "$stage" && zip -q -r -X "$root/dist/$name.zip" "$name")
-echo "package: dist/$name.zip"
-unzip -l "dist/$name.zip"
+mkdir -p "$dist"
+rm -f "$dist/$name.zip"
+python3 tools/reproducible_zip.py "$dist/$name.zip" "$out" "$SOURCE_DATE_EPOCH"
+(cd "$dist" && sha256sum "$name.zip" > SHA256SUMS)
+echo "package: $dist/$name.zip, dated $(date -u -d "@$SOURCE_DATE_EPOCH" '+%Y-%m-%d %H:%M:%S UTC')"
+unzip -l "$dist/$name.zip"
+cat "$dist/SHA256SUMS"

@@ -35,18 +35,21 @@ fi
 
 # Chinese locale, so Wine answers GetACP() with 936 and shows Chinese texts.
 if ! locale -a 2>/dev/null | grep -qi '^zh_CN.utf8$'; then
+  echo "setup: making the zh_CN.UTF-8 locale"
   localedef -i zh_CN -f UTF-8 zh_CN.UTF-8
 fi
 
-# Windows 7-Zip: the console build shipped inside the npm package, renamed 7z.exe.
+# Windows 7-Zip: the console build shipped inside the npm package, renamed 7z.exe, with the
+# package's own licence and description (package.json names the package and its version).
 sevenzip="$deps/7zip-win"
-if [[ ! -f $sevenzip/7z.exe ]]; then
+if [[ ! -f $sevenzip/7z.exe || ! -f $sevenzip/package.json ]]; then
+  echo "setup: fetching the Windows 7-Zip console program (npm package 7zip-bin 5.2.0)"
   tmp=$(mktemp -d)
   (cd "$tmp" && npm pack --silent 7zip-bin@5.2.0 >/dev/null && tar xzf 7zip-bin-5.2.0.tgz)
   mkdir -p "$sevenzip"
   cp "$tmp/package/win/x64/7za.exe" "$sevenzip/7z.exe"
-  cp "$tmp/package/LICENSE" "$sevenzip/7z-LICENSE.txt" 2>/dev/null \
-    || cp "$(find "$tmp/package" -maxdepth 1 -iname 'licen*' | head -n 1)" "$sevenzip/7z-LICENSE.txt"
+  cp "$tmp/package/package.json" "$sevenzip/package.json"
+  cp "$tmp/package/LICENSE.txt" "$sevenzip/7z-LICENSE.txt"
   rm -rf "$tmp"
 fi
 
@@ -69,13 +72,29 @@ prepare_source_lists() {
   source_lists_ready=1
 }
 
-# Unpacks Debian source package $1 into folder $2.
+# Unpacks Debian source package $1 into folder $2, after checking its files against the
+# SHA-256 sums of the archive's source index. apt verified that index's signature with the
+# machine's own archive keyring (Signed-By of its sources) when it fetched the lists, so the
+# files are the archive's. The .dsc's own signature is the uploader's, which only Debian's
+# developer keyring (not installed) can check: dpkg-source is told not to try.
 fetch_source_package() {
-  local name=$1 into=$2 work
+  local name=$1 into=$2 work line uri file size sum
   prepare_source_lists
   work=$(mktemp -d)
-  (cd "$work" && apt-get "${apt_opts[@]}" source --download-only "$name" >/dev/null \
-     && dpkg-source -q -x "${name}"_*.dsc src >/dev/null)
+  # apt downloads as its unprivileged user where that user may write.
+  if id -u _apt >/dev/null 2>&1; then chown _apt "$work"; fi
+  (cd "$work" && apt-get "${apt_opts[@]}" -qq source --download-only "$name" >/dev/null)
+  local files=0
+  while read -r uri file size sum; do
+    [[ $sum == SHA256:* ]] || { echo "setup: no SHA-256 sum for $file in the source index" >&2; exit 1; }
+    if [[ $(sha256sum < "$work/$file" | cut -d' ' -f1) != "${sum#SHA256:}" ]]; then
+      echo "setup: $file does not match the signed source index; not used" >&2
+      exit 1
+    fi
+    files=$((files + 1))
+  done < <(apt-get "${apt_opts[@]}" -qq --print-uris source "$name" 2>/dev/null | grep "^'")
+  ((files > 0)) || { echo "setup: the source index lists no files for $name" >&2; exit 1; }
+  (cd "$work" && dpkg-source -q --no-check -x "${name}"_*.dsc src >/dev/null)
   rm -rf "$into" && mv "$work/src" "$into"
   rm -rf "$work"
 }
@@ -83,7 +102,7 @@ fetch_source_package() {
 # TinyXML sources with Debian's patches, for the MinGW build (Debian ships only the Linux library).
 tinyxml="$deps/tinyxml"
 if [[ ! -f $tinyxml/tinyxml.cpp ]]; then
-  echo "setup: fetching the TinyXML sources for the Windows build"
+  echo "setup: fetching the TinyXML sources for the Windows build, checked against Debian's signed source index"
   fetch_source_package tinyxml "$tinyxml"
 fi
 
@@ -91,12 +110,17 @@ fi
 # only the Linux library). Its own run-time CPU dispatch picks the fastest CRC code.
 isal="$deps/isal-mingw"
 if [[ ! -f $isal/lib/libisal.a ]]; then
-  echo "setup: building ISA-L for the Windows build"
+  echo "setup: building ISA-L for the Windows build from Debian's source package, checked against its signed source index"
   isal_src="$deps/isal-src"
   [[ -f $isal_src/Makefile.unx ]] || fetch_source_package libisal "$isal_src"
-  make -C "$isal_src" -f Makefile.unx -j"$(nproc)" arch=mingw host_cpu=x86_64 units=crc \
-    AS=nasm "ASFLAGS_mingw=-f win64 --reproducible" CC=x86_64-w64-mingw32-gcc-posix \
-    AR=x86_64-w64-mingw32-ar lib >/dev/null 2>&1
+  # Its build prints a harmless error from a thread-library probe; the log is shown on failure.
+  if ! make -C "$isal_src" -f Makefile.unx -j"$(nproc)" arch=mingw host_cpu=x86_64 units=crc \
+      AS=nasm "ASFLAGS_mingw=-f win64 --reproducible" CC=x86_64-w64-mingw32-gcc-posix \
+      AR=x86_64-w64-mingw32-ar lib >"$deps/isal-build.log" 2>&1; then
+    tail -n 30 "$deps/isal-build.log" >&2
+    echo "setup: building ISA-L failed; the whole log is in $deps/isal-build.log" >&2
+    exit 1
+  fi
   rm -rf "$isal" && mkdir -p "$isal/lib" "$isal/include/isa-l"
   cp "$isal_src/bin/isa-l.a" "$isal/lib/libisal.a"
   cp "$isal_src"/include/*.h "$isal/include/isa-l/"
