@@ -195,7 +195,8 @@ CopyResult copy_section(platform::RawFile& file, std::uint32_t size, std::uint32
 bool copy_sections(std::uint32_t flags, Inputs& inputs, OutputStream& output) {
   for (std::size_t i = 0; i < kSectionCount; ++i) {
     if (!is_present(flags, i)) continue;
-    const CopyResult result = copy_section(inputs.files[i], inputs.sizes[i], inputs.crcs[i], output);
+    const CopyResult result =
+        copy_section(inputs.files[i], inputs.sizes[i], inputs.crcs[i], output);
     if (result == CopyResult::Changed) {
       std::printf("%s changed while the image was written\n", kSections[i].label);
     }

@@ -98,7 +98,8 @@ TEST_F(WriterPosixTest, FailedWritesEndTheCallWithFailure_Posix) {
 
 // Each entry with the reason a refusal must give. /dev/zero never ends and a FIFO without a
 // writer blocks its opening: both once held the writer for ever, after the output was emptied.
-std::vector<std::pair<std::string, int>> Refused(const std::string& folder, const std::string& fifo) {
+std::vector<std::pair<std::string, int>> Refused(const std::string& folder,
+                                                 const std::string& fifo) {
   return {{folder, EISDIR}, {"/dev/null", EINVAL}, {"/dev/zero", EINVAL}, {fifo, EINVAL}};
 }
 

@@ -244,7 +244,8 @@ TEST_F(WriterTest, FoldersAndDevicesAreRefusedBeforeTheOutputIsTouched) {
       const int descriptor = NextFreeDescriptor();
       const auto run = RunWriter(paths, output, 0x28);
       EXPECT_EQ(run.result, -1);
-      EXPECT_EQ(run.printed, section == it::kTgz ? "open tgz file error\n" : "open logo file error\n");
+      EXPECT_EQ(run.printed,
+                section == it::kTgz ? "open tgz file error\n" : "open logo file error\n");
       EXPECT_EQ(ReadBytes(output), earlier) << "an existing output is left alone";
       EXPECT_EQ(NextFreeDescriptor(), descriptor);
     }
