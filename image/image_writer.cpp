@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "image/crc32.h"
 #include "image/file_crc.h"
 #include "image/image_header.h"
 #include "image/message_box_hook.h"
@@ -36,7 +37,9 @@ constexpr std::uint64_t kMaxField = 0xFFFFFFFFu;
 struct Inputs {
   std::array<const char*, kSectionCount> paths{};
   std::array<platform::RawFile, kSectionCount> files;
+  // What the header records of each section: its measured size and its checksum.
   std::array<std::uint32_t, kSectionCount> sizes{};
+  std::array<std::uint32_t, kSectionCount> crcs{};
 };
 
 bool is_present(std::uint32_t flags, std::size_t index) {
@@ -139,7 +142,7 @@ void record_section(ImageHeader& header, std::size_t index, const SectionInfo& e
 }
 
 // Fills and seals the header, checksumming each present input through its path.
-bool build_header(std::uint32_t flags, const Inputs& inputs, const char* kernelVersion,
+bool build_header(std::uint32_t flags, Inputs& inputs, const char* kernelVersion,
                   const char* rootfsVersion, ImageHeader& header) {
   header = ImageHeader{};
   std::memcpy(header.magicNumber, kMagicTuvek, kMagicSize);
@@ -152,6 +155,7 @@ bool build_header(std::uint32_t flags, const Inputs& inputs, const char* kernelV
       std::printf("%s", kSections[i].crcError);
       return false;
     }
+    inputs.crcs[i] = entry.crc;
     record_section(header, i, entry, kernelVersion, rootfsVersion);
     header.file_size += entry.size;
     print_section_info(kSections[i].label, entry.start, entry.size, entry.crc);
@@ -162,22 +166,41 @@ bool build_header(std::uint32_t flags, const Inputs& inputs, const char* kernelV
   return true;
 }
 
-bool copy_file(platform::RawFile& file, OutputStream& output) {
-  if (!file.SeekToStart()) return false;
+enum class CopyResult { Copied, Failed, Changed };
+
+// Copies the section through the writer's own handle, counting and checksumming the bytes as
+// they go out. The input was measured and checksummed earlier, through other opens: a file
+// cut short, grown, rewritten or replaced in between no longer matches the header, and
+// copying stops as soon as it runs past the measured size.
+CopyResult copy_section(platform::RawFile& file, std::uint32_t size, std::uint32_t crc,
+                        OutputStream& output) {
+  if (!file.SeekToStart()) return CopyResult::Failed;
   unsigned char block[1024];
+  std::uint32_t reg = kCrc32Start;
+  std::uint32_t copied = 0;
   for (;;) {
     const int got = file.Read(block, sizeof block);
-    if (got < 0) return false;
+    if (got < 0) return CopyResult::Failed;
     if (got == 0) break;
-    if (!output.Write(block, static_cast<std::size_t>(got))) return false;
+    const auto length = static_cast<std::uint32_t>(got);
+    if (length > size - copied) return CopyResult::Changed;
+    reg = crc32_update(reg, block, length);
+    copied += length;
+    if (!output.Write(block, length)) return CopyResult::Failed;
   }
   file.Close();
-  return true;
+  return copied == size && crc32_final(reg) == crc ? CopyResult::Copied : CopyResult::Changed;
 }
 
 bool copy_sections(std::uint32_t flags, Inputs& inputs, OutputStream& output) {
   for (std::size_t i = 0; i < kSectionCount; ++i) {
-    if (is_present(flags, i) && !copy_file(inputs.files[i], output)) return false;
+    if (!is_present(flags, i)) continue;
+    const CopyResult result =
+        copy_section(inputs.files[i], inputs.sizes[i], inputs.crcs[i], output);
+    if (result == CopyResult::Changed) {
+      std::printf("%s changed while the image was written\n", kSections[i].label);
+    }
+    if (result != CopyResult::Copied) return false;
   }
   return true;
 }

@@ -10,8 +10,10 @@ namespace image {
 // written. Progress and failures are printed on standard output.
 // Returns 0 when the whole image was written, -7 when the output cannot be created (after
 // showing "open firmware file error" through the message box hook), and -1 on any other
-// failure: an input that cannot be opened, measured, checksummed or read, inputs too large
-// for the header's 32-bit fields, or a failed write, flush or close of the output.
+// failure: an input that cannot be opened (folders, devices and pipes are refused), measured,
+// checksummed or read, inputs too large for the header's 32-bit fields, an input whose bytes
+// as copied differ in number or CRC from what the header records ("<section> changed while
+// the image was written"), or a failed write, flush or close of the output.
 int write_firmware_image(const char* kernel, const char* rootfs, const char* uboot, const char* tgz,
                          const char* oem, const char* logo, const char* kernelVersion,
                          const char* rootfsVersion, const char* output, std::uint32_t flags);

@@ -14,8 +14,9 @@ struct Command {
 enum class RunOutcome { Finished, NotStarted, TimedOut };
 
 // Starts the command without a window and waits for it to end, at most `timeoutMs`
-// milliseconds; a program still running then is killed. `exitCode` receives its exit status
-// when it finished.
+// milliseconds; a program still running then is killed together with every process it
+// started (its process group on POSIX, its job on Windows). `exitCode` receives its exit
+// status when it finished.
 RunOutcome RunHiddenAndWait(const Command& command, unsigned timeoutMs, int* exitCode = nullptr);
 
 }  // namespace platform

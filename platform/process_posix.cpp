@@ -25,6 +25,18 @@ bool QuietFileActions(posix_spawn_file_actions_t& actions) {
   return true;
 }
 
+// The program leads a process group of its own, which its children join unless they leave
+// it themselves, so they can be ended together.
+bool OwnGroupAttributes(posix_spawnattr_t& attributes) {
+  if (posix_spawnattr_init(&attributes) != 0) return false;
+  if (posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETPGROUP) != 0 ||
+      posix_spawnattr_setpgroup(&attributes, 0) != 0) {
+    posix_spawnattr_destroy(&attributes);
+    return false;
+  }
+  return true;
+}
+
 bool Reap(pid_t child, int options, int* exitCode) {
   int status = 0;
   pid_t done;
@@ -48,8 +60,15 @@ RunOutcome RunHiddenAndWait(const Command& command, unsigned timeoutMs, int* exi
 
   posix_spawn_file_actions_t actions;
   if (!QuietFileActions(actions)) return RunOutcome::NotStarted;
+  posix_spawnattr_t attributes;
+  if (!OwnGroupAttributes(attributes)) {
+    posix_spawn_file_actions_destroy(&actions);
+    return RunOutcome::NotStarted;
+  }
   pid_t child = 0;
-  const int spawned = posix_spawn(&child, program.c_str(), &actions, nullptr, argv.data(), environ);
+  const int spawned =
+      posix_spawn(&child, program.c_str(), &actions, &attributes, argv.data(), environ);
+  posix_spawnattr_destroy(&attributes);
   posix_spawn_file_actions_destroy(&actions);
   if (spawned != 0) return RunOutcome::NotStarted;
 
@@ -58,7 +77,9 @@ RunOutcome RunHiddenAndWait(const Command& command, unsigned timeoutMs, int* exi
     if (Reap(child, WNOHANG, exitCode)) return RunOutcome::Finished;
     std::this_thread::sleep_for(std::chrono::milliseconds(5));
   }
-  kill(child, SIGKILL);
+  // The whole group: whatever the program started goes with it. The group cannot have been
+  // taken over, since its leader stays unreaped until the kill is sent.
+  kill(-child, SIGKILL);
   Reap(child, 0, nullptr);
   return RunOutcome::TimedOut;
 }

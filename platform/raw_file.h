@@ -13,7 +13,8 @@ class RawFile {
   RawFile(const RawFile&) = delete;
   RawFile& operator=(const RawFile&) = delete;
 
-  // False when the path cannot be opened; errno then tells why.
+  // False when the path cannot be opened or names anything but a regular file (a folder, a
+  // device, a pipe); errno then tells why (EISDIR for a folder, EINVAL for the others).
   bool OpenForReading(const char* path);
   bool IsOpen() const { return handle_ >= 0; }
 

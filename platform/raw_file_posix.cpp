@@ -1,4 +1,5 @@
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -7,13 +8,36 @@
 #include "platform/raw_file.h"
 
 namespace platform {
+namespace {
+
+// Closes the handle, leaving `reason` in errno for the caller's message; always false.
+bool Refuse(int& handle, int reason) {
+  ::close(handle);
+  handle = -1;
+  errno = reason;
+  return false;
+}
+
+}  // namespace
 
 bool RawFile::OpenForReading(const char* path) {
   Close();
+  // Without a writer a FIFO would hold a blocking open for ever, and a terminal would become
+  // the controlling one: neither may happen before the kind of the file is known.
   do {
-    handle_ = ::open(path, O_RDONLY | O_CLOEXEC);
+    handle_ = ::open(path, O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
   } while (handle_ < 0 && errno == EINTR);
-  return handle_ >= 0;
+  if (handle_ < 0) return false;
+  struct stat status {};
+  if (::fstat(handle_, &status) != 0) return Refuse(handle_, errno);
+  // A folder has no length, and a device or pipe no end: reading one may never finish.
+  if (S_ISDIR(status.st_mode)) return Refuse(handle_, EISDIR);
+  if (!S_ISREG(status.st_mode)) return Refuse(handle_, EINVAL);
+  const int flags = ::fcntl(handle_, F_GETFL);
+  if (flags < 0 || ::fcntl(handle_, F_SETFL, flags & ~O_NONBLOCK) != 0) {
+    return Refuse(handle_, errno);
+  }
+  return true;
 }
 
 std::int64_t RawFile::SeekToEnd() {

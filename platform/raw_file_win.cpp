@@ -1,17 +1,40 @@
+#include <windows.h>
 #include <fcntl.h>
 #include <io.h>
 
+#include <cerrno>
 #include <climits>
 #include <cstdio>
 
 #include "platform/raw_file.h"
 
 namespace platform {
+namespace {
+
+// 0 for a file on a disk; otherwise the error number that explains the refusal. A character
+// device (NUL, CON, COM1) or a pipe has no end, and a folder no length.
+int RefusalOf(int handle) {
+  const auto system = reinterpret_cast<HANDLE>(::_get_osfhandle(handle));
+  if (system == INVALID_HANDLE_VALUE || GetFileType(system) != FILE_TYPE_DISK) return EINVAL;
+  BY_HANDLE_FILE_INFORMATION information{};
+  if (!GetFileInformationByHandle(system, &information)) return EINVAL;
+  if ((information.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0) return EISDIR;
+  return 0;
+}
+
+}  // namespace
 
 bool RawFile::OpenForReading(const char* path) {
   Close();
   handle_ = ::_open(path, _O_RDONLY | _O_BINARY);
-  return handle_ >= 0;
+  if (handle_ < 0) return false;
+  const int reason = RefusalOf(handle_);
+  if (reason != 0) {
+    Close();
+    errno = reason;
+    return false;
+  }
+  return true;
 }
 
 std::int64_t RawFile::SeekToEnd() {

@@ -68,6 +68,20 @@ TEST_F(FileCrcTest, MissingFileLeavesTheSlotAndPrintsTheSystemReason) {
   EXPECT_EQ(run.printed, "open file (" + missing + ") for(" + std::strerror(ENOENT) + ")\n");
 }
 
+TEST_F(FileCrcTest, FoldersAndDevicesAreRefusedAtOpen) {
+  for (const image_testing::NamedInput& input : NonRegularInputs()) {
+    SCOPED_TRACE(input.kind);
+    const CrcRun run = RunFileCrc(input.path, PathOf("out"));
+    EXPECT_EQ(run.result, -1);
+    EXPECT_EQ(run.crc, 0xDEADBEEFu);
+    const std::string opening = "open file (" + input.path + ") for(";
+    ASSERT_EQ(run.printed.rfind(opening, 0), 0u) << run.printed;
+    const std::string reason = run.printed.substr(opening.size());
+    EXPECT_NE(reason, std::string(std::strerror(0)) + ")\n") << "errno tells why";
+    EXPECT_EQ(reason.find(")\n"), reason.size() - 2) << "one line";
+  }
+}
+
 std::string Report(const char* label, std::uint32_t start, std::uint32_t size, std::uint32_t crc,
                    const std::string& capture) {
   StdoutCapture out(capture);

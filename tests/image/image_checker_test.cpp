@@ -174,6 +174,21 @@ TEST_F(CheckerTest, MissingFileGivesTheSystemReason) {
   EXPECT_EQ(run.sizes, kNoSizes);
 }
 
+TEST_F(CheckerTest, FoldersAndDevicesAreRefusedAtOpen) {
+  for (const it::NamedInput& input : NonRegularInputs()) {
+    SCOPED_TRACE(input.kind);
+    const auto run = RunChecker(input.path);
+    EXPECT_EQ(run.result, -1);
+    const std::string opening = "open file (" + input.path + ") fail(";
+    ASSERT_EQ(run.printed.rfind(opening, 0), 0u) << run.printed;
+    const std::string reason = run.printed.substr(opening.size());
+    EXPECT_NE(reason, std::string(std::strerror(0)) + ")\n") << "errno tells why";
+    EXPECT_EQ(reason.find(")\n"), reason.size() - 2) << "one line";
+    EXPECT_EQ(run.totalSize, 0u);
+    EXPECT_EQ(run.sizes, kNoSizes);
+  }
+}
+
 TEST_F(CheckerTest, BareHeaderOfNoSectionsPasses) {
   const std::string output = PathOf("image.bin");
   ASSERT_EQ(RunWriter({}, output, 0).result, 0);

@@ -3,6 +3,8 @@
 #include "image/image_checker.h"
 #include "image/image_writer.h"
 #include "image/message_box_hook.h"
+#include "platform/file_system.h"
+#include "platform/text_rules.h"
 #include "tests/image/stdout_capture.h"
 
 namespace image_testing {
@@ -57,6 +59,15 @@ int ImageTest::NextFreeDescriptor() const {
   const std::string probe = PathOf("descriptor-probe");
   if (!testing_support::FileExists(probe)) testing_support::WriteText(probe, "probe");
   return image_testing::NextFreeDescriptor(probe);
+}
+
+std::vector<NamedInput> ImageTest::NonRegularInputs() const {
+  const std::string folder = PathOf("a-folder");
+  if (!platform::PathExists(folder)) {
+    EXPECT_TRUE(platform::MakeFolder(folder));
+  }
+  const bool windows = platform::NativeRules().separator == '\\';
+  return {{"folder", folder}, {"null device", windows ? "NUL" : "/dev/null"}};
 }
 
 }  // namespace image_testing

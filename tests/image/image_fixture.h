@@ -23,6 +23,12 @@ struct WriterRun {
   std::string printed;
 };
 
+// An input of some kind, named for the test's trace.
+struct NamedInput {
+  const char* kind;
+  std::string path;
+};
+
 struct CheckerRun {
   int result = 0;
   std::string printed;
@@ -46,6 +52,9 @@ class ImageTest : public ::testing::Test {
                       const char* kernelVersion = nullptr, const char* rootfsVersion = nullptr);
   CheckerRun RunChecker(const std::string& path);
   int NextFreeDescriptor() const;
+  // Entries that can be opened for reading on either build but are no regular file: a
+  // folder and the null device (which reads as empty).
+  std::vector<NamedInput> NonRegularInputs() const;
 
   static std::vector<std::string>& Boxes();
 

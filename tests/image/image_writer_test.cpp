@@ -231,6 +231,50 @@ TEST_F(WriterTest, InputThatCannotBeOpenedStopsBeforeTheOutputIsTouched) {
   }
 }
 
+TEST_F(WriterTest, FoldersAndDevicesAreRefusedBeforeTheOutputIsTouched) {
+  const Bytes earlier = NoiseBytes(3000, 2);
+  for (const it::NamedInput& input : NonRegularInputs()) {
+    for (std::size_t section : {it::kTgz, it::kLogo}) {
+      SCOPED_TRACE(std::string(input.kind) + " as " + it::kEntries[section].name);
+      SectionPaths paths;
+      paths[it::kTgz] = Make("cust.7z", NoiseBytes(300));
+      paths[it::kLogo] = Make("logo.jpg", NoiseBytes(400));
+      paths[section] = input.path;
+      const std::string output = Make("image.bin", earlier);
+      const int descriptor = NextFreeDescriptor();
+      const auto run = RunWriter(paths, output, 0x28);
+      EXPECT_EQ(run.result, -1);
+      EXPECT_EQ(run.printed,
+                section == it::kTgz ? "open tgz file error\n" : "open logo file error\n");
+      EXPECT_EQ(ReadBytes(output), earlier) << "an existing output is left alone";
+      EXPECT_EQ(NextFreeDescriptor(), descriptor);
+    }
+  }
+}
+
+// Creating the output empties a file that is also one of the inputs, after it was measured
+// and before it is checksummed: the header then records the measured size and the CRC of no
+// bytes, and what the copy finds matches neither.
+TEST_F(WriterTest, AnInputEmptiedBeforeItIsCopiedFailsTheImage) {
+  for (std::size_t section : {it::kTgz, it::kLogo}) {
+    const std::string label = it::kEntries[section].name;
+    SCOPED_TRACE(label);
+    const std::string output = Make("image.bin", NoiseBytes(2000, 9));
+    SectionPaths paths;
+    paths[it::kTgz] = Make("cust.7z", NoiseBytes(300, 1));
+    paths[it::kLogo] = Make("logo.jpg", NoiseBytes(400, 2));
+    paths[section] = output;
+    const auto run = RunWriter(paths, output, 0x28);
+    EXPECT_EQ(run.result, -1);
+    const std::string last = label + " changed while the image was written\n";
+    ASSERT_GE(run.printed.size(), last.size()) << run.printed;
+    EXPECT_EQ(run.printed.substr(run.printed.size() - last.size()), last);
+    const Bytes image = ReadBytes(output);
+    ASSERT_GE(image.size(), 1556u);
+    EXPECT_LE(image.size(), LittleEndian32(image, 12)) << "nothing past what the header records";
+  }
+}
+
 TEST_F(WriterTest, SectionFlaggedWithoutAPathIsAnOpenFailure) {
   const std::string output = PathOf("image.bin");
   const auto run = RunWriter({}, output, image::SECTION_LOGO);

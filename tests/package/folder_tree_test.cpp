@@ -189,4 +189,35 @@ TEST(DeleteFolderTree, RemovesALinkGivenAsTheFolderButNotWhatItPointsTo) {
   EXPECT_EQ(testing_support::ReadBytes(precious).size(), 7u);
 }
 
+// "link/." and "link/.." are no links themselves, but on POSIX they reach the target, or its
+// parent, through the link. Whether the path goes (Windows reads "." and ".." away before
+// any link is met) or the call refuses (POSIX), what lies outside stays.
+TEST(DeleteFolderTree, NeverEmptiesWhatIsReachedThroughALink) {
+  for (const char* tail : {"/.", "/./", "/.."}) {
+    SCOPED_TRACE(tail);
+    TempFolder folder;
+    const std::string outside = Join(folder.Path(), "outside");
+    const std::string target = Join(outside, "target");
+    ASSERT_TRUE(platform::MakeFolder(outside));
+    ASSERT_TRUE(platform::MakeFolder(target));
+    const std::string precious = Join(outside, "precious.txt");
+    const std::string inside = Join(target, "inside.txt");
+    WriteText(precious, "keep me");
+    WriteText(inside, "me too");
+    const std::string holder = Join(folder.Path(), "holder");
+    ASSERT_TRUE(platform::MakeFolder(holder));
+    const std::string link = Join(holder, "link");
+    std::error_code error;
+    fs::create_directory_symlink(target, link, error);
+    if (error || !fs::is_symlink(link)) {
+      GTEST_SKIP() << "this system makes no symbolic links for this program: " << error.message();
+    }
+    const std::string given = link + tail;
+    const int result = package::DeleteFolderTree(given);
+    EXPECT_EQ(testing_support::ReadBytes(precious).size(), 7u);
+    EXPECT_EQ(testing_support::ReadBytes(inside).size(), 6u);
+    EXPECT_EQ(result == 1, !platform::PathExists(given)) << "the result says whether it is gone";
+  }
+}
+
 }  // namespace

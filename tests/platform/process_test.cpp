@@ -58,4 +58,22 @@ TEST(RunHiddenAndWait, AProgramThatOutlivesTheLimitIsStopped) {
             platform::RunOutcome::TimedOut);
 }
 
+// The child starts a grandchild of its own and both hang. The limit is generous only so
+// that the grandchild is surely running, even under an emulator, when the limit is reached.
+TEST(RunHiddenAndWait, AProgramStoppedAtTheLimitTakesWhatItStartedWithIt) {
+  testing_support::TempFolder temp;
+  const std::string pidFile = temp / "grandchild.pid";
+  EXPECT_EQ(platform::RunHiddenAndWait(ChildCommand({"family", pidFile}), 8000),
+            platform::RunOutcome::TimedOut);
+  ASSERT_TRUE(testing_support::FileExists(pidFile)) << "the grandchild never started";
+  const testing_support::Bytes pid = testing_support::ReadBytes(pidFile);
+  // A separate program waits for the grandchild's end, and ends it itself if it outlives the
+  // wait, so a failure leaves nothing running.
+  int gone = -1;
+  EXPECT_EQ(platform::RunHiddenAndWait(
+                ChildCommand({"gone", std::string(pid.begin(), pid.end()), "20000"}), 60000, &gone),
+            platform::RunOutcome::Finished);
+  EXPECT_EQ(gone, 0) << "the grandchild kept running after the limit";
+}
+
 }  // namespace
