@@ -144,7 +144,7 @@ TEST(BuildArchive, NeverAddsToAStaleArchive) {
 
 void ExpectFailureBox(const RecordingOwner& owner) {
   ASSERT_EQ(owner.texts.size(), 1u);
-  EXPECT_EQ(owner.texts[0], platform::FromUtf8("生成WEB 7z文件失败。"));
+  EXPECT_EQ(owner.texts[0], "生成WEB 7z文件失败。");
   EXPECT_EQ(owner.captions[0], std::nullopt);  // the application's name
 }
 
