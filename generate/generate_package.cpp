@@ -28,7 +28,7 @@ namespace generate {
 namespace {
 
 void ShowError(FormAccess& form, const std::string& utf8Text) {
-  form.ShowMessage(platform::FromUtf8(utf8Text), std::string("ERROR"));
+  form.ShowMessage(utf8Text, std::string("ERROR"));
 }
 
 // The temporary directory, plainly spelt and ending in the separator; nothing after telling
@@ -48,10 +48,10 @@ std::optional<std::string> FindTempDirectory(FormAccess& form, const platform::T
 // The output path the operator chose; nothing when cancelled or refused.
 std::optional<std::string> ChooseOutput(FormAccess& form, const OemSelection& selection) {
   std::optional<std::string> chosen =
-      form.ChooseSaveFile(platform::FromUtf8(" 固件(*.bin)|*.bin||"), OfferedFileName(selection));
+      form.ChooseSaveFile(" 固件(*.bin)|*.bin||", OfferedFileName(selection));
   if (!chosen) return std::nullopt;
   if (chosen->empty()) {
-    form.ShowAppMessage(platform::FromUtf8("请设置固件存储路径！"));
+    form.ShowAppMessage("请设置固件存储路径！");
     return std::nullopt;
   }
   // The image writer empties its output before it reads the boot logo: an output that is the
@@ -91,7 +91,7 @@ bool FillPackageFolder(const RunPaths& paths, const OemSelection& selection, int
   package::CreateFolderChain(paths.packageFolder);
   if (package::WriteCurrentConfig(paths.currentConfig, clearAll) == 0) return false;
   if (selection.useModel == 1) {
-    package::WriteSpecificConfig(1, paths.specificConfig, selection.model);
+    package::WriteGbkSpecificConfig(1, paths.specificConfig, selection.modelGbk);
   }
   CopyPictures(paths, selection);
   return true;
@@ -126,7 +126,7 @@ void WriteImage(FormAccess& form, const RunPaths& paths, const std::string& boot
   const int written = image::write_firmware_image(nullptr, nullptr, nullptr, paths.archive.c_str(),
                                                   nullptr, bootLogo.c_str(), nullptr, nullptr,
                                                   output.c_str(), SectionFlags(bootLogo));
-  form.ShowAppMessage(platform::FromUtf8(written == 0 ? "固件生成成功！" : "固件生成失败！"));
+  form.ShowAppMessage(written == 0 ? "固件生成成功！" : "固件生成失败！");
   form.SetEnabled(ids::kGenerateButton, true);
 }
 
@@ -145,7 +145,8 @@ bool ImageReadsBack(FormAccess& form, const std::string& output) {
                                                   &uboot, &tgz, &oem, &logo);
   const int error = errno;
   if (checked == 0) return true;
-  form.ShowMessage("check firmware " + output + " fail(" + std::strerror(error) + ")\n",
+  form.ShowMessage("check firmware " + platform::ToUtf8(output) + " fail(" +
+                       platform::ToUtf8(std::strerror(error)) + ")\n",
                    std::nullopt);
   return false;
 }

@@ -17,13 +17,12 @@ namespace {
 constexpr std::uint64_t kBootLogoLimitBytes = 0x20000;
 
 void ShowError(FormAccess& form, const std::string& utf8Text) {
-  form.ShowMessage(platform::FromUtf8(utf8Text), std::string("ERROR"));
+  form.ShowMessage(utf8Text, std::string("ERROR"));
 }
 
-// The path is shown as typed (it is already in the system code page), the reason right
-// after it.
+// The path is shown as typed, the reason right after it.
 void ShowPathError(FormAccess& form, const std::string& path, const std::string& utf8Reason) {
-  form.ShowMessage(path + platform::FromUtf8(utf8Reason), std::string("ERROR"));
+  form.ShowMessage(platform::ToUtf8(path) + utf8Reason, std::string("ERROR"));
 }
 
 std::string TrimmedText(FormAccess& form, int editId) {
@@ -34,6 +33,21 @@ bool IsActive(FormAccess& form, int checkId) {
   return form.IsChecked(checkId) && form.IsEnabled(checkId);
 }
 
+// The documents carry GBK and the save dialog shows the name: both take it as typed, not
+// from its system-code-page form, which lacks Chinese on a system of another language.
+bool ReadModelAsTyped(FormAccess& form, OemSelection& selection) {
+  const std::string typed =
+      TrimWhiteSpace(form.GetTextUtf8(ids::kModelEdit), platform::PosixUtf8Rules());
+  std::string gbk;
+  if (!platform::Utf8ToGbk(typed, gbk)) {
+    ShowError(form, "定制型号中有GBK编码无法表示的字符，请重新输入!");
+    return false;
+  }
+  selection.modelUtf8 = typed;
+  selection.modelGbk = gbk;
+  return true;
+}
+
 bool ReadModel(FormAccess& form, OemSelection& selection) {
   selection.model = TrimmedText(form, ids::kModelEdit);
   // Only the tick matters here: a ticked box that clear-all has disabled still complains.
@@ -41,7 +55,10 @@ bool ReadModel(FormAccess& form, OemSelection& selection) {
     ShowError(form, "定制型号为空，请重新输入，或者不要选择定制型号!");
     return false;
   }
-  selection.useModel = IsActive(form, ids::kModelCheck) && !selection.model.empty() ? 1 : 0;
+  selection.useModel = 0;
+  if (!IsActive(form, ids::kModelCheck) || selection.model.empty()) return true;
+  if (!ReadModelAsTyped(form, selection)) return false;
+  selection.useModel = 1;
   return true;
 }
 

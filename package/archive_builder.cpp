@@ -4,7 +4,6 @@
 #include <optional>
 
 #include "package/path_helpers.h"
-#include "platform/encoding.h"
 #include "platform/file_system.h"
 #include "platform/process.h"
 #include "platform/temp_dir.h"
@@ -31,7 +30,7 @@ bool RunArchiver(const ArchiverRun& archiver, const std::string& archive,
 }
 
 void ShowFailure(MessageOwner& owner) {
-  owner.ShowMessage(platform::FromUtf8("生成WEB 7z文件失败。"), std::nullopt);
+  owner.ShowMessage("生成WEB 7z文件失败。", std::nullopt);
 }
 
 }  // namespace
