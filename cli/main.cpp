@@ -23,15 +23,17 @@ int main(int argc, char** argv) {
   std::vector<std::string> verifyImages;
   bool verifyJson = false;
   CLI::App* verify = app.add_subcommand(
-      "verify", "Check images fully: header, every section's CRC and place, the package and the logo. "
-                "Exit 0: all OK; 1: any failed; 2: a usage error or a file that cannot be read.");
+      "verify", "Check images fully: the header, every section, the package and the logo.");
+  verify->footer("Exit status: 0 when every image is OK, 1 when any failed, 2 for a usage error or "
+                 "a file that cannot be read.");
   verify->add_option("IMAGE", verifyImages, "The image files")->required();
   verify->add_flag("--json", verifyJson, "Print JSON instead of text");
 
   cli::ExtractRequest extractRequest;
-  CLI::App* extract = app.add_subcommand(
-      "extract", "Write each section to a file (tgz as cust.7z, logo as logo.jpg, others as "
-                 "<label>.bin) and the header as header.json.");
+  CLI::App* extract =
+      app.add_subcommand("extract", "Write each section and the header into a folder.");
+  extract->footer("The tgz section becomes cust.7z, logo logo.jpg, the others <label>.bin; the "
+                  "header goes into header.json. Existing files are kept unless --force is given.");
   extract->add_option("IMAGE", extractRequest.image, "The image file")->required();
   extract->add_option("-o,--output", extractRequest.folder, "The folder to write into")->required();
   extract->add_flag("--unpack", extractRequest.unpack, "Also unpack the package with 7-Zip");

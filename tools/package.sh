@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
-# Builds the release archive dist/Tarnwick-<version>-win64.zip: Tarnwick.exe, the Windows
-# 7-Zip (7z.exe) with its licence texts, the default pictures and a short readme, in one
+# Builds the release archive dist/Tarnwick-<version>-win64.zip: Tarnwick.exe, the console
+# program tarnwick-cli.exe, the Windows 7-Zip (7z.exe) with its licence texts, the default pictures and a short readme, in one
 # folder that runs wherever it is unzipped, with nothing to install.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
@@ -10,7 +10,7 @@ bash tools/setup.sh
 # TARNWICK_BUILD_DIR picks another build folder than the preset's own.
 build="${TARNWICK_BUILD_DIR:-$root/build/windows}"
 cmake --preset windows -B "$build" >/dev/null
-cmake --build "$build" --target Tarnwick
+cmake --build "$build" --target Tarnwick tarnwick_cli
 
 version=$(sed -n 's/^project(Tarnwick VERSION \([0-9.]*\).*/\1/p' CMakeLists.txt)
 name="Tarnwick-$version-win64"
@@ -21,7 +21,7 @@ stage=$(mktemp -d)
 trap 'rm -rf "$stage"' EXIT
 out="$stage/$name"
 mkdir -p "$out/picture" "$out/licenses"
-cp "$bin/Tarnwick.exe" "$bin/7z.exe" "$out/"
+cp "$bin/Tarnwick.exe" "$bin/tarnwick-cli.exe" "$bin/7z.exe" "$out/"
 cp "$bin"/picture/* "$out/picture/"
 cp "$deps/7zip-win/7z-LICENSE.txt" "$out/licenses/7z-package-LICENSE.txt"
 cp /usr/share/doc/7zip/copyright "$out/licenses/7-Zip-LICENSE.txt"
@@ -47,6 +47,11 @@ sizes to replace with your own:
 
 Each Generate writes the image where you choose and leaves a copy of its
 archive, cust.7z, beside Tarnwick.exe.
+
+tarnwick-cli.exe, a console program, looks inside images from a command prompt
+or a script: "tarnwick-cli info IMAGE" shows the header, "tarnwick-cli verify
+IMAGE..." checks images fully (exit status 0 when all are OK), and "tarnwick-cli
+extract IMAGE -o FOLDER" writes their pieces. "tarnwick-cli --help" tells more.
 
 运行：解压到任意文件夹，双击 Tarnwick.exe 即可，无需安装。请保持 7z.exe 与
 Tarnwick.exe 在同一文件夹。picture 文件夹中是各尺寸的占位图片，请换成贵公司的图片。
