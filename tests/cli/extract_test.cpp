@@ -66,7 +66,6 @@ Bytes* Extract::image_ = nullptr;
 Bytes Extract::logo_;
 
 void Extract::Rename(const std::string& archive, const std::string& from, const std::string& to) {
-  const fs::path self = fs::path(testing_support::FileExists("7z.exe") ? "7z.exe" : "");
   const std::string arguments = " rn -bso0 -bsp0 \"" + archive + "\" \"" + from + "\" \"" + to + "\"";
   // cmd.exe, which std::system runs on Windows, drops the outermost quotation marks.
   const std::string command = IsWindowsBuild() ? "\"7z.exe" + arguments + "\"" : "7zz" + arguments;

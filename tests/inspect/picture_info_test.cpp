@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <ostream>
 #include <string>
 #include <vector>
@@ -12,9 +13,12 @@ using Bytes = std::vector<unsigned char>;
 
 Bytes Segment(unsigned char marker, const Bytes& body) {
   const std::size_t length = body.size() + 2;
-  Bytes bytes{0xFF, marker, static_cast<unsigned char>(length >> 8),
-              static_cast<unsigned char>(length & 0xFF)};
-  bytes.insert(bytes.end(), body.begin(), body.end());
+  Bytes bytes(length + 2);
+  bytes[0] = 0xFF;
+  bytes[1] = marker;
+  bytes[2] = static_cast<unsigned char>(length >> 8);
+  bytes[3] = static_cast<unsigned char>(length & 0xFF);
+  std::copy(body.begin(), body.end(), bytes.begin() + 4);
   return bytes;
 }
 
@@ -29,8 +33,11 @@ Bytes Frame(unsigned char marker, unsigned precision, unsigned width, unsigned h
 }
 
 Bytes Join(std::initializer_list<Bytes> parts) {
-  Bytes bytes;
-  for (const Bytes& part : parts) bytes.insert(bytes.end(), part.begin(), part.end());
+  std::size_t size = 0;
+  for (const Bytes& part : parts) size += part.size();
+  Bytes bytes(size);
+  auto at = bytes.begin();
+  for (const Bytes& part : parts) at = std::copy(part.begin(), part.end(), at);
   return bytes;
 }
 
