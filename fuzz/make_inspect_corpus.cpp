@@ -1,4 +1,4 @@
-// Writes the seed images for the inspector's fuzz target with the image writer: a tgz section
+// Writes the starting images for the inspector's fuzz target with the image writer: a tgz section
 // that holds a 7-Zip listing, a zero byte and a configuration document (what the target's
 // stand-in reader expects), and logos of several kinds.
 // Usage: make_inspect_corpus <corpus folder> <folder for the section inputs>

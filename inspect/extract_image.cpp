@@ -19,7 +19,6 @@ namespace {
 
 using Status = ExtractOutcome::Status;
 
-constexpr std::size_t kTgz = 3;
 constexpr char kHeaderFile[] = "header.json";
 
 struct Piece {

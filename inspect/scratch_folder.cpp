@@ -23,8 +23,8 @@ ScratchFolder::~ScratchFolder() {
 
 bool ScratchFolder::Create(const std::string& parent, const std::string& prefix,
                            std::string& error) {
-  std::random_device seed;
-  std::mt19937 numbers(seed());
+  std::random_device entropy;
+  std::mt19937 numbers(entropy());
   for (int attempt = 0; attempt < 100; ++attempt) {
     const std::string candidate = JoinPath(parent, prefix + std::to_string(numbers() % 100000000u));
     if (platform::MakeFolder(candidate)) {
