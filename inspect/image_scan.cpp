@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "image/crc32.h"
+#include "image/image_header.h"
 #include "inspect/image_file.h"
 
 namespace inspect {
@@ -37,7 +38,9 @@ bool ScanImage(const std::string& path, const SectionSinks& sinks, ImageScan& sc
                std::string& error) {
   ImageFile file;
   if (!file.Open(path, error)) return false;
-  std::vector<unsigned char> block(kScanBlockSize);
+  // A small file needs no large block; the header always comes whole with the first one.
+  const std::uint64_t wanted = std::max<std::uint64_t>(file.Length(), image::kHeaderSize);
+  std::vector<unsigned char> block(static_cast<std::size_t>(std::min<std::uint64_t>(wanted, kScanBlockSize)));
   std::size_t got = 0;
   if (!file.ReadUpTo(block.data(), block.size(), got, error)) return false;
   scan = ImageScan{};
