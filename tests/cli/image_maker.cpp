@@ -15,7 +15,7 @@
 #include "platform/text_rules.h"
 #include "tests/generate/fake_clock.h"
 #include "tests/generate/scripted_form.h"
-#include "tests/generate/temp_environment.h"
+#include "tests/support/temp_environment.h"
 
 namespace cli_test {
 namespace {
@@ -52,7 +52,7 @@ Bytes WriterImage(const std::string& scratch, const Bytes& archive, const Bytes&
 Bytes WorkflowImage(const std::string& scratch, Bytes& logo) {
   const fs::path root(scratch);
   fs::create_directories(root / "tmp");
-  generate_test::TempEnvironment environment((root / "tmp").string());
+  testing_support::TempEnvironment environment((root / "tmp").string());
   logo = JpegPicture(1280, 720);
   const std::string logoPath = (root / "logo.jpg").string();
   testing_support::WriteBytes(logoPath, logo);
