@@ -18,19 +18,19 @@ std::uint64_t Mix(std::uint64_t value) {
 
 // The system's random source where it has a good one; the clock, a per-process counter and
 // an address otherwise, so two processes started together still pick apart.
-std::uint64_t Seed() {
+std::uint64_t StartingBits() {
   static std::atomic<std::uint64_t> counter{0};
-  std::uint64_t seed = Mix(counter.fetch_add(1) + 1);
-  seed ^= Mix(static_cast<std::uint64_t>(
+  std::uint64_t bits = Mix(counter.fetch_add(1) + 1);
+  bits ^= Mix(static_cast<std::uint64_t>(
       std::chrono::high_resolution_clock::now().time_since_epoch().count()));
-  seed ^= Mix(static_cast<std::uint64_t>(reinterpret_cast<std::uintptr_t>(&counter)));
+  bits ^= Mix(static_cast<std::uint64_t>(reinterpret_cast<std::uintptr_t>(&counter)));
   try {
     std::random_device device;
-    seed ^= Mix((static_cast<std::uint64_t>(device()) << 32) | device());
+    bits ^= Mix((static_cast<std::uint64_t>(device()) << 32) | device());
   } catch (...) {
     // No random device: the other sources stand alone.
   }
-  return seed;
+  return bits;
 }
 
 }  // namespace
@@ -38,7 +38,7 @@ std::uint64_t Seed() {
 std::string UniqueSuffix() {
   static const char kAlphabet[] = "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789";
   constexpr std::uint64_t kLetters = sizeof kAlphabet - 1;
-  std::uint64_t bits = Mix(Seed());
+  std::uint64_t bits = Mix(StartingBits());
   std::string suffix;
   for (std::size_t i = 0; i < kUniqueSuffixChars; ++i) {
     suffix += kAlphabet[bits % kLetters];
