@@ -1,0 +1,31 @@
+#pragma once
+
+#include <string>
+
+#include "generate/form_access.h"
+
+namespace generate {
+
+// One item of the form as the operator left it: its check box and its edit's text, as typed.
+struct ChoiceItem {
+  bool ticked = false;
+  // Clear-all disables the other items' check boxes.
+  bool enabled = true;
+  std::string text;
+};
+
+// Everything a Generate run reads from the form, before any of it is checked. Texts are in
+// the system code page.
+struct Choices {
+  ChoiceItem model;
+  ChoiceItem bootLogo;
+  ChoiceItem idleChannel;
+  ChoiceItem singleIpc;
+  ChoiceItem versionLogo;
+  bool clearAll = false;
+};
+
+// Reads the form's items and the clear-all box.
+Choices ReadChoices(FormAccess& form);
+
+}  // namespace generate
