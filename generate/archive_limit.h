@@ -11,8 +11,7 @@ constexpr std::uint64_t kMaxArchiveBytes = 0x28000;
 // Whether an archive of `size` bytes (the whole 64-bit size) may go into an image.
 bool ArchiveFits(std::uint64_t size);
 
-// The message for an archive that does not fit: its size in whole KB, rounded down, in the
-// system code page.
+// The message for an archive that does not fit: its size in whole KB, rounded down, in UTF-8.
 std::string ArchiveTooBigMessage(std::uint64_t size);
 
 }  // namespace generate

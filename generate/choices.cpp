@@ -18,6 +18,7 @@ ChoiceItem ReadItem(FormAccess& form, int checkId, int editId) {
 Choices ReadChoices(FormAccess& form) {
   Choices choices;
   choices.model = ReadItem(form, ids::kModelCheck, ids::kModelEdit);
+  choices.model.textUtf8 = form.GetTextUtf8(ids::kModelEdit);
   choices.bootLogo = ReadItem(form, ids::kBootLogoCheck, ids::kBootLogoEdit);
   choices.idleChannel = ReadItem(form, ids::kIdleChannelCheck, ids::kIdleChannelEdit);
   choices.singleIpc = ReadItem(form, ids::kSingleIpcCheck, ids::kSingleIpcEdit);

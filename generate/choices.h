@@ -12,10 +12,13 @@ struct ChoiceItem {
   // Clear-all disables the other items' check boxes.
   bool enabled = true;
   std::string text;
+  // The same text in UTF-8 with every character typed, also those the system code page
+  // lacks. Read for the model only, whose name goes into the documents as GBK.
+  std::string textUtf8;
 };
 
 // Everything a Generate run reads from the form, before any of it is checked. Texts are in
-// the system code page.
+// the system code page unless said otherwise.
 struct Choices {
   ChoiceItem model;
   ChoiceItem bootLogo;

@@ -12,7 +12,6 @@
 #include "generate/run_paths.h"
 #include "generate/validate_selection.h"
 #include "package/path_helpers.h"
-#include "platform/encoding.h"
 #include "platform/file_system.h"
 #include "platform/text_rules.h"
 
@@ -28,10 +27,10 @@ bool Shown(FormAccess& form, const StepResult& result) {
 // The output path the operator chose; nothing when cancelled or refused.
 std::optional<std::string> ChooseOutput(FormAccess& form, const OemSelection& selection) {
   std::optional<std::string> chosen =
-      form.ChooseSaveFile(platform::FromUtf8(" 固件(*.bin)|*.bin||"), OfferedFileName(selection));
+      form.ChooseSaveFile(" 固件(*.bin)|*.bin||", OfferedFileName(selection));
   if (!chosen) return std::nullopt;
   if (chosen->empty()) {
-    form.ShowAppMessage(platform::FromUtf8("请设置固件存储路径！"));
+    form.ShowAppMessage("请设置固件存储路径！");
     return std::nullopt;
   }
   if (!Shown(form, CheckOutputIsNotBootLogo(*chosen, selection))) return std::nullopt;

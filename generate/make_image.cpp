@@ -2,7 +2,6 @@
 
 #include "generate/validate_selection.h"
 #include "package/path_helpers.h"
-#include "platform/encoding.h"
 #include "platform/file_system.h"
 #include "platform/text_rules.h"
 
@@ -16,7 +15,7 @@ MakeOutcome Refused(MakeOutcome outcome, const std::string& error) {
 }
 
 std::string Why(const StepResult& result, const char* utf8Otherwise) {
-  return result.notice ? result.notice->text : platform::FromUtf8(utf8Otherwise);
+  return result.notice ? result.notice->text : std::string(utf8Otherwise);
 }
 
 }  // namespace
@@ -32,12 +31,6 @@ MakeOutcome MakeImage(const MakeRequest& request, platform::Clock& clock,
 
   if (std::optional<Notice> invalid = CheckChoices(request.choices, outcome.selection)) {
     return Refused(outcome, invalid->text);
-  }
-  std::string gbk;
-  if (outcome.selection.useModel == 1 && !platform::ToGbk(outcome.selection.model, gbk)) {
-    return Refused(outcome, outcome.selection.model +
-                                platform::FromUtf8(": the model name has a character GBK cannot "
-                                                   "hold, and the recorder reads it as GBK"));
   }
   for (const std::string* output : {&request.output, &request.finalOutput}) {
     if (output->empty()) continue;

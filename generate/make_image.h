@@ -23,7 +23,7 @@ struct MakeRequest {
 
 struct MakeOutcome {
   bool ok = false;
-  // Why not, in the system code page.
+  // Why not, in UTF-8.
   std::string error;
   // The choices as validated.
   OemSelection selection;
@@ -31,8 +31,8 @@ struct MakeOutcome {
   std::string bootLogo;
 };
 
-// Validates the choices (as the dialog does, and also refuses a model name GBK cannot hold,
-// which the documents could not carry), stages and packs the package, writes the image to
+// Validates the choices as the dialog does (a model name GBK cannot hold is refused: the
+// documents could not carry it), stages and packs the package, writes the image to
 // `request.output` and reads it back. The working folder is removed whatever happens; a
 // failure after the image was begun removes `request.output` too.
 MakeOutcome MakeImage(const MakeRequest& request, platform::Clock& clock,

@@ -2,12 +2,10 @@
 
 #include <optional>
 
-#include "platform/encoding.h"
-
 namespace generate {
 
 Notice ErrorNotice(const std::string& utf8Text) {
-  return Notice{Notice::Box::Error, platform::FromUtf8(utf8Text)};
+  return Notice{Notice::Box::Error, utf8Text};
 }
 
 void ShowNotice(FormAccess& form, const Notice& notice) {

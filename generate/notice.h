@@ -6,7 +6,7 @@
 
 namespace generate {
 
-// Something the operator is to be told: which box and its text, in the system code page.
+// Something the operator is to be told: which box and its text, in UTF-8.
 struct Notice {
   enum class Box {
     Error,  // captioned "ERROR"
@@ -17,7 +17,7 @@ struct Notice {
   std::string text;
 };
 
-// A notice whose text is written in UTF-8 source.
+// A notice in the box captioned "ERROR".
 Notice ErrorNotice(const std::string& utf8Text);
 
 // Shows `notice` in the dialog's box of its kind.

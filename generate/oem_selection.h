@@ -10,6 +10,10 @@ namespace generate {
 struct OemSelection {
   int useModel = 0;
   std::string model;
+  // The model as typed, trimmed: in UTF-8 for the operator's eyes and in GBK for the
+  // documents. Set only when useModel is 1.
+  std::string modelUtf8;
+  std::string modelGbk;
   int useBootLogo = 0;
   std::string bootLogoPath;
   int useIdleChannel = 0;

@@ -4,7 +4,7 @@ namespace generate {
 
 std::string OfferedFileName(const OemSelection& selection) {
   std::string name = "firmware_oem";
-  if (selection.useModel == 1) name += "-" + selection.model;
+  if (selection.useModel == 1) name += "-" + selection.modelUtf8;
   return name + ".bin";
 }
 

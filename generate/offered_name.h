@@ -6,8 +6,8 @@
 
 namespace generate {
 
-// The file name the save dialog offers: firmware_oem.bin, or firmware_oem-<model>.bin when
-// the model name is customised.
+// The file name the save dialog offers, in UTF-8: firmware_oem.bin, or
+// firmware_oem-<model>.bin when the model name is customised.
 std::string OfferedFileName(const OemSelection& selection);
 
 }  // namespace generate

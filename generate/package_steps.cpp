@@ -78,7 +78,7 @@ StepResult StagePackage(const RunPaths& paths, const OemSelection& selection, in
   package::CreateFolderChain(paths.packageFolder);
   if (package::WriteCurrentConfig(paths.currentConfig, clearAll) == 0) return Failed(std::nullopt);
   if (selection.useModel == 1) {
-    package::WriteSpecificConfig(1, paths.specificConfig, selection.model);
+    package::WriteGbkSpecificConfig(1, paths.specificConfig, selection.modelGbk);
   }
   CopyPictures(paths, selection);
   if (options.reproducible && !StampPackage(paths, options.epochSeconds)) {
@@ -120,8 +120,7 @@ int WriteImageFile(const RunPaths& paths, const std::string& bootLogo, const std
   const int written = image::write_firmware_image(nullptr, nullptr, nullptr, paths.archive.c_str(),
                                                   nullptr, bootLogo.c_str(), nullptr, nullptr,
                                                   output.c_str(), SectionFlags(bootLogo));
-  told = Notice{Notice::Box::App,
-                platform::FromUtf8(written == 0 ? "固件生成成功！" : "固件生成失败！")};
+  told = Notice{Notice::Box::App, written == 0 ? "固件生成成功！" : "固件生成失败！"};
   return written;
 }
 
@@ -138,8 +137,8 @@ StepResult ReadImageBack(const std::string& output) {
                                                   &uboot, &tgz, &oem, &logo);
   const int error = errno;
   if (checked == 0) return Done();
-  return Failed(Notice{Notice::Box::Plain,
-                       "check firmware " + output + " fail(" + std::strerror(error) + ")\n"});
+  return Failed(Notice{Notice::Box::Plain, "check firmware " + platform::ToUtf8(output) + " fail(" +
+                                               platform::ToUtf8(std::strerror(error)) + ")\n"});
 }
 
 }  // namespace generate

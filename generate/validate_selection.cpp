@@ -15,10 +15,9 @@ namespace {
 // The recorder refuses boot logos of 128 KB or more.
 constexpr std::uint64_t kBootLogoLimitBytes = 0x20000;
 
-// The path is shown as typed (it is already in the system code page), the reason right
-// after it.
+// The path is shown as typed, the reason right after it.
 Notice PathError(const std::string& path, const std::string& utf8Reason) {
-  return Notice{Notice::Box::Error, path + platform::FromUtf8(utf8Reason)};
+  return Notice{Notice::Box::Error, platform::ToUtf8(path) + utf8Reason};
 }
 
 std::string Trimmed(const ChoiceItem& item) {
@@ -27,13 +26,29 @@ std::string Trimmed(const ChoiceItem& item) {
 
 bool IsActive(const ChoiceItem& item) { return item.ticked && item.enabled; }
 
+// The documents carry GBK and the save dialog shows the name: both take it as typed, not
+// from its system-code-page form, which lacks Chinese on a system of another language.
+std::optional<Notice> ReadModelAsTyped(const ChoiceItem& item, OemSelection& selection) {
+  const std::string typed = TrimWhiteSpace(item.textUtf8, platform::PosixUtf8Rules());
+  std::string gbk;
+  if (!platform::Utf8ToGbk(typed, gbk)) {
+    return ErrorNotice("定制型号中有GBK编码无法表示的字符，请重新输入!");
+  }
+  selection.modelUtf8 = typed;
+  selection.modelGbk = gbk;
+  return std::nullopt;
+}
+
 std::optional<Notice> ReadModel(const ChoiceItem& item, OemSelection& selection) {
   selection.model = Trimmed(item);
   // Only the tick matters here: a ticked box that clear-all has disabled still complains.
   if (item.ticked && selection.model.empty()) {
     return ErrorNotice("定制型号为空，请重新输入，或者不要选择定制型号!");
   }
-  selection.useModel = IsActive(item) && !selection.model.empty() ? 1 : 0;
+  selection.useModel = 0;
+  if (!IsActive(item) || selection.model.empty()) return std::nullopt;
+  if (std::optional<Notice> error = ReadModelAsTyped(item, selection)) return error;
+  selection.useModel = 1;
   return std::nullopt;
 }
 

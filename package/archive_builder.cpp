@@ -4,7 +4,6 @@
 #include <optional>
 
 #include "package/path_helpers.h"
-#include "platform/encoding.h"
 #include "platform/file_system.h"
 #include "platform/process.h"
 #include "platform/temp_dir.h"
@@ -33,7 +32,7 @@ bool RunArchiver(const ArchiverRun& archiver, const std::string& archive,
 
 ArchiveBuild Failed() {
   ArchiveBuild build;
-  build.failure = platform::FromUtf8("生成WEB 7z文件失败。");
+  build.failure = "生成WEB 7z文件失败。";
   return build;
 }
 

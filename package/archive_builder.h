@@ -32,8 +32,7 @@ int BuildArchiveWith(const ArchiverRun& archiver, MessageOwner& owner, const std
 // What one build did, for callers that tell the user their own way.
 struct ArchiveBuild {
   bool made = false;
-  // When not made and something is to be said: the text of BuildArchive's box, in the
-  // system code page.
+  // When not made and something is to be said: the text of BuildArchive's box, in UTF-8.
   std::string failure;
 };
 

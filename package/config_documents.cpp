@@ -54,6 +54,10 @@ void WriteSpecificConfig(int withModel, const std::string& path, const std::stri
     platform::RemoveFile(path);
     return;
   }
+  WriteGbkSpecificConfig(withModel, path, gbk);
+}
+
+void WriteGbkSpecificConfig(int withModel, const std::string& path, const std::string& gbk) {
   TiXmlDocument document;
   AddDeclaration(document);
   auto* root = new TiXmlElement("OEM_CONFIG");

@@ -10,7 +10,7 @@ class MessageOwner {
  public:
   virtual ~MessageOwner() = default;
   // A modal box owned by the window, OK button only, no icon. Without a caption the box
-  // bears the application's name. The text is in the system code page.
+  // bears the application's name. The texts are in UTF-8.
   virtual void ShowMessage(const std::string& text, const std::optional<std::string>& caption) = 0;
 };
 

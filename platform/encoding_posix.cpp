@@ -40,9 +40,13 @@ bool Convert(const char* from, const char* to, const std::string& text, std::str
 
 std::string FromUtf8(const std::string& utf8) { return utf8; }
 
+std::string ToUtf8(const std::string& text) { return text; }
+
 bool ToGbk(const std::string& text, std::string& gbk) {
   return Convert("UTF-8", "GBK", text, gbk);
 }
+
+bool Utf8ToGbk(const std::string& utf8, std::string& gbk) { return ToGbk(utf8, gbk); }
 
 unsigned SystemCodePage() { return kUtf8CodePage; }
 

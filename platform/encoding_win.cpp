@@ -41,6 +41,13 @@ bool FromWide(UINT codePage, const std::wstring& wide, DWORD flags, BOOL* usedDe
                              usedDefault) == needed;
 }
 
+// No best-fit mapping and no default character: a name is never written as a look-alike.
+bool WideToGbk(const std::wstring& wide, std::string& gbk) {
+  BOOL usedDefault = FALSE;
+  if (!FromWide(kGbkCodePage, wide, WC_NO_BEST_FIT_CHARS, &usedDefault, gbk)) return false;
+  return usedDefault == FALSE;
+}
+
 }  // namespace
 
 std::string FromUtf8(const std::string& utf8) {
@@ -53,14 +60,24 @@ std::string FromUtf8(const std::string& utf8) {
   return text;
 }
 
+std::string ToUtf8(const std::string& text) {
+  std::wstring wide;
+  std::string utf8;
+  if (!ToWide(CP_ACP, text, false, wide) || !FromWide(CP_UTF8, wide, 0, nullptr, utf8)) {
+    return text;
+  }
+  return utf8;
+}
+
 bool ToGbk(const std::string& text, std::string& gbk) {
   // The round trip through UTF-16 is the identity for valid GBK text on a Chinese system.
-  // No best-fit mapping and no default character: a name is never written as a look-alike.
   std::wstring wide;
-  if (!ToWide(CP_ACP, text, true, wide)) return false;
-  BOOL usedDefault = FALSE;
-  if (!FromWide(kGbkCodePage, wide, WC_NO_BEST_FIT_CHARS, &usedDefault, gbk)) return false;
-  return usedDefault == FALSE;
+  return ToWide(CP_ACP, text, true, wide) && WideToGbk(wide, gbk);
+}
+
+bool Utf8ToGbk(const std::string& utf8, std::string& gbk) {
+  std::wstring wide;
+  return ToWide(CP_UTF8, utf8, true, wide) && WideToGbk(wide, gbk);
 }
 
 unsigned SystemCodePage() { return GetACP(); }

@@ -13,7 +13,7 @@ namespace {
 // The image writer has no window of its own; its box is the application's.
 void ShowWriterMessage(const char* text) {
   win::Application* app = win::Application::Current();
-  if (app != nullptr) app->ShowAppMessage(text);
+  if (app != nullptr) app->ShowAppMessage(platform::ToUtf8(text));
 }
 
 }  // namespace
@@ -28,7 +28,7 @@ bool TarnwickApp::InitInstance() {
   InitCommonControlsEx(&controls);
 
   win::Application::InitInstance();
-  SetRegistryKey(platform::FromUtf8("应用程序向导生成的本地应用程序"));
+  SetRegistryKey("应用程序向导生成的本地应用程序");
   image::set_message_box_hook(&ShowWriterMessage);
 
   TarnwickDlg dialog;

@@ -6,12 +6,12 @@
 #include "generate/generate_package.h"
 #include "package/build_stamp.h"
 #include "package/path_helpers.h"
-#include "platform/encoding.h"
 #include "ui/about_dlg.h"
 #include "ui/option_rules.h"
 #include "ui/resource.h"
 #include "ui/win/application.h"
 #include "ui/win/resource_id.h"
+#include "ui/win/wide_text.h"
 #include "ui/window_title.h"
 
 namespace ui {
@@ -21,23 +21,26 @@ constexpr int kTipMaxWidth = 400;
 constexpr int kTipDelayMs = 200;
 constexpr COLORREF kTipTextColor = 0x00FF0000;  // blue in 0x00BBGGRR
 constexpr COLORREF kTipBackColor = 0x00FFFFFF;
+// IDC_WAIT, spelt for the wide function.
+constexpr UINT kWaitCursorId = 32514;
 
 HINSTANCE AppInstance() {
   const win::Application* app = win::Application::Current();
-  return app != nullptr ? app->Instance() : GetModuleHandleA(nullptr);
+  return app != nullptr ? app->Instance() : GetModuleHandleW(nullptr);
 }
 
 }  // namespace
 
 TarnwickDlg::TarnwickDlg()
-    : win::Dialog(IDD_MAIN), m_hIcon(LoadIconA(AppInstance(), win::ResourceId(IDR_MAINFRAME))) {}
+    : win::Dialog(IDD_MAIN), m_hIcon(LoadIconW(AppInstance(), win::ResourceId(IDR_MAINFRAME))) {}
 
 BOOL TarnwickDlg::OnInitDialog() {
   win::Dialog::OnInitDialog();
   AddAboutItemToSystemMenu();
-  SendMessageA(Handle(), WM_SETICON, ICON_BIG, reinterpret_cast<LPARAM>(m_hIcon));
-  SendMessageA(Handle(), WM_SETICON, ICON_SMALL, reinterpret_cast<LPARAM>(m_hIcon));
-  SetWindowTextA(Handle(), WindowTitle(kVersionText, package::BuildStamp()).c_str());
+  SendMessageW(Handle(), WM_SETICON, ICON_BIG, reinterpret_cast<LPARAM>(m_hIcon));
+  SendMessageW(Handle(), WM_SETICON, ICON_SMALL, reinterpret_cast<LPARAM>(m_hIcon));
+  SetWindowTextW(Handle(),
+                 win::WideFromUtf8(WindowTitle(kVersionText, package::BuildStamp())).c_str());
   SetDefaultPicturePaths();
   ApplyOptionRules();
   SetUpToolTip();
@@ -47,19 +50,19 @@ BOOL TarnwickDlg::OnInitDialog() {
 void TarnwickDlg::AddAboutItemToSystemMenu() {
   HMENU menu = GetSystemMenu(Handle(), FALSE);
   if (menu == nullptr) return;
-  char text[256] = {};
-  if (LoadStringA(AppInstance(), IDS_ABOUTBOX, text, sizeof text) <= 0) return;
-  AppendMenuA(menu, MF_SEPARATOR, 0, nullptr);
-  AppendMenuA(menu, MF_STRING, IDM_ABOUTBOX, text);
+  wchar_t text[256] = {};
+  if (LoadStringW(AppInstance(), IDS_ABOUTBOX, text, 256) <= 0) return;
+  AppendMenuW(menu, MF_SEPARATOR, 0, nullptr);
+  AppendMenuW(menu, MF_STRING, IDM_ABOUTBOX, text);
 }
 
 void TarnwickDlg::SetDefaultPicturePaths() {
   namespace ids = generate::ids;
-  const std::string folder = package::GetModuleDir() + "picture\\";
-  SetDlgItemTextA(Handle(), ids::kBootLogoEdit, (folder + "logo.jpg").c_str());
-  SetDlgItemTextA(Handle(), ids::kIdleChannelEdit, (folder + "idle_channel.bmp").c_str());
-  SetDlgItemTextA(Handle(), ids::kSingleIpcEdit, (folder + "singleipc.bmp").c_str());
-  SetDlgItemTextA(Handle(), ids::kVersionLogoEdit, (folder + "versionlogo.bmp").c_str());
+  const std::wstring folder = win::WideFromSystem(package::GetModuleDir() + "picture\\");
+  SetDlgItemTextW(Handle(), ids::kBootLogoEdit, (folder + L"logo.jpg").c_str());
+  SetDlgItemTextW(Handle(), ids::kIdleChannelEdit, (folder + L"idle_channel.bmp").c_str());
+  SetDlgItemTextW(Handle(), ids::kSingleIpcEdit, (folder + L"singleipc.bmp").c_str());
+  SetDlgItemTextW(Handle(), ids::kVersionLogoEdit, (folder + L"versionlogo.bmp").c_str());
 }
 
 void TarnwickDlg::SetUpToolTip() {
@@ -67,8 +70,8 @@ void TarnwickDlg::SetUpToolTip() {
   if (!m_toolTip.Create(Handle())) return;
   m_toolTip.SetMaxTipWidth(kTipMaxWidth);
   const std::string tip =
-      platform::FromUtf8("除开机LOGO以外的几个图片，都可以根据效果适当调整大小，但不能更改底色。") +
-      platform::FromUtf8("\r\nNVR版本为6.0.6.1015以后的版本才支持本工具来OEM LOGO");
+      "除开机LOGO以外的几个图片，都可以根据效果适当调整大小，但不能更改底色。"
+      "\r\nNVR版本为6.0.6.1015以后的版本才支持本工具来OEM LOGO";
   m_toolTip.AddTool(GetDlgItem(generate::ids::kGenerateButton), tip);
   m_toolTip.SetDelayTime(TTDT_AUTOMATIC, kTipDelayMs);
   m_toolTip.SetTipTextColor(kTipTextColor);
@@ -110,6 +113,13 @@ bool TarnwickDlg::OnMessage(UINT message, WPARAM wParam, LPARAM lParam, LRESULT&
     case WM_DESTROY:
       // The tip is an owned window and goes with the dialog; its handle must not outlive it.
       m_toolTip.Destroy();
+      break;
+    case WM_SETCURSOR:
+      if (m_busyCursor != nullptr) {
+        SetCursor(m_busyCursor);
+        result = TRUE;
+        return true;
+      }
       break;
     case WM_COMMAND:
       if (OnCommand(LOWORD(wParam), HIWORD(wParam))) {
@@ -165,7 +175,7 @@ bool TarnwickDlg::OnPaint() {
   if (!IsIconic(Handle())) return false;
   PAINTSTRUCT paint;
   HDC dc = BeginPaint(Handle(), &paint);
-  SendMessageA(Handle(), WM_ICONERASEBKGND, reinterpret_cast<WPARAM>(dc), 0);
+  SendMessageW(Handle(), WM_ICONERASEBKGND, reinterpret_cast<WPARAM>(dc), 0);
   const int iconWidth = GetSystemMetrics(SM_CXICON);
   const int iconHeight = GetSystemMetrics(SM_CYICON);
   RECT client;
@@ -181,8 +191,26 @@ HCURSOR TarnwickDlg::OnQueryDragIcon() { return static_cast<HCURSOR>(m_hIcon); }
 
 bool TarnwickDlg::OnMouseMove(UINT, POINT) { return false; }
 
-void TarnwickDlg::OnGenerate() { generate::GeneratePackage(*this); }
+void TarnwickDlg::OnGenerate() {
+  generate::GeneratePackage(*this);
+  EndBusy();
+}
 
-void TarnwickDlg::OnExit() { SendMessageA(Handle(), WM_CLOSE, 0, 0); }
+void TarnwickDlg::BeginBusy() {
+  // The work runs inside this handler and the dialog takes no input meanwhile: the closed
+  // save dialog must not stay drawn over the form, and the pointer says that it is working.
+  RedrawWindow(Handle(), nullptr, nullptr,
+               RDW_INVALIDATE | RDW_ERASE | RDW_ALLCHILDREN | RDW_UPDATENOW);
+  m_busyCursor = LoadCursorW(nullptr, win::ResourceId(kWaitCursorId));
+  m_cursorBeforeBusy = SetCursor(m_busyCursor);
+}
+
+void TarnwickDlg::EndBusy() {
+  if (m_busyCursor == nullptr) return;
+  m_busyCursor = nullptr;
+  SetCursor(m_cursorBeforeBusy);
+}
+
+void TarnwickDlg::OnExit() { SendMessageW(Handle(), WM_CLOSE, 0, 0); }
 
 }  // namespace ui

@@ -22,6 +22,7 @@ class TarnwickDlg : public win::Dialog, public generate::FormAccess {
   bool IsChecked(int id) override;
   bool IsEnabled(int id) override;
   std::string GetText(int id) override;
+  std::string GetTextUtf8(int id) override;
   void SetEnabled(int id, bool enabled) override;
   void ShowMessage(const std::string& text, const std::optional<std::string>& caption) override;
   void ShowAppMessage(const std::string& text) override;
@@ -53,8 +54,13 @@ class TarnwickDlg : public win::Dialog, public generate::FormAccess {
   void SetUpToolTip();
   void BrowsePicture(const PictureBrowse& picture);
   bool IsOn(int checkBox) const;
+  // From the moment the output is chosen until the Generate run ends.
+  void BeginBusy();
+  void EndBusy();
 
   HICON m_hIcon;
+  HCURSOR m_busyCursor = nullptr;
+  HCURSOR m_cursorBeforeBusy = nullptr;
   win::ToolTip m_toolTip;
 };
 

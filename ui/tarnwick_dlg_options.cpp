@@ -5,11 +5,11 @@
 #include "generate/control_ids.h"
 #include "generate/trim.h"
 #include "package/path_helpers.h"
-#include "platform/encoding.h"
 #include "platform/text_rules.h"
 #include "ui/option_rules.h"
 #include "ui/tarnwick_dlg.h"
 #include "ui/win/file_dialog.h"
+#include "ui/win/wide_text.h"
 
 namespace ui {
 
@@ -44,12 +44,18 @@ void TarnwickDlg::OnBrowseVersionPicture() { BrowsePicture(kVersionBrowse); }
 void TarnwickDlg::BrowsePicture(const PictureBrowse& picture) {
   // The edit keeps its blanks; only the dialog gets the trimmed name.
   const std::string name = generate::TrimWhiteSpace(GetText(picture.edit), platform::NativeRules());
-  win::FileDialog dialog(true, picture.defaultExt, name, OFN_HIDEREADONLY | OFN_OVERWRITEPROMPT,
-                         platform::FromUtf8(picture.filterUtf8));
-  dialog.SetInitialFolder(package::GetModuleDir() + "picture");
-  if (dialog.DoModal() == IDOK) {
-    SetDlgItemTextA(Handle(), picture.edit, dialog.GetPathName().c_str());
+  win::FileDialog dialog(true, picture.defaultExt, win::WideFromSystem(name),
+                         OFN_HIDEREADONLY | OFN_OVERWRITEPROMPT, picture.filterUtf8);
+  dialog.SetInitialFolder(win::WideFromSystem(package::GetModuleDir() + "picture"));
+  if (dialog.DoModal() != IDOK) return;
+  // The workflow reads the edit in the system code page: a name it cannot hold would be
+  // looked for under another name.
+  const std::wstring path = dialog.GetPathName();
+  if (!win::ExactSystemFromWide(path)) {
+    ShowMessage("所选文件的路径中有本系统无法表示的字符，请选择其他文件。", std::string("ERROR"));
+    return;
   }
+  SetDlgItemTextW(Handle(), picture.edit, path.c_str());
 }
 
 }  // namespace ui

@@ -46,7 +46,7 @@ const char kStamp[] = "20240229235958";
 const char kFilter[] = " 固件(*.bin)|*.bin||";
 
 std::string SaveDialog(const std::string& offered) {
-  return generate_test::SaveDialogEvent(Native(kFilter), offered);
+  return generate_test::SaveDialogEvent(kFilter, offered);
 }
 
 std::vector<std::string> SuccessEvents(const std::string& offered) {
@@ -288,6 +288,22 @@ TEST_F(GeneratePackageTest, ReplacesAnExistingOutputWithoutAskingAndKeepsItsName
   EXPECT_FALSE(platform::PathExists(output + ".bin"));
 }
 
+// On a system whose code page lacks Chinese the edit's system-code-page text is "?"; the
+// save dialog offers and the document stores the name as typed (GBK in the document).
+TEST_F(GeneratePackageTest, ModelTypedBeyondTheSystemCodePageIsOfferedAndStoredAsTyped) {
+  form_.Tick(ids::kModelCheck);
+  form_.TypeBeyondCodePage(ids::kModelEdit, " 型号-1 ", " ?\?-1 ");
+  const std::string output = root_ / "model.bin";
+  form_.savePath = output;
+  Generate();
+  EXPECT_EQ(form_.events, SuccessEvents("firmware_oem-型号-1.bin"));
+  const testing_support::ImageSections sections = testing_support::ReadImage(ReadBytes(output));
+  testing_support::ExpectFiles(
+      testing_support::UnpackArchive(sections.archive, root_ / "check"),
+      {{"cust/currentconfig.xml", CurrentConfig(false)},
+       {"cust/specific.xml", SpecificConfig("\xD0\xCD\xBA\xC5-1")}});
+}
+
 // A package folder under the name an earlier run in the same second used: this run has a
 // working folder of its own, so the leftover neither adds its files nor is touched.
 TEST_F(GeneratePackageTest, APackageFolderLeftWithTheSameStampIsNeitherUsedNorTouched) {
@@ -369,7 +385,7 @@ TEST_F(GeneratePackageTest, ArchiverFailureEndsTheRunWithItsMessageAndKeepsThePa
 
   EXPECT_EQ(form_.events, (std::vector<std::string>{
                               SaveDialog("firmware_oem.bin"),
-                              BoxEvent(Native("生成WEB 7z文件失败。"), std::nullopt)}));
+                              BoxEvent("生成WEB 7z文件失败。", std::nullopt)}));
   const std::string workingFolder = WorkingFolder();
   EXPECT_EQ(Entries(workingFolder), std::vector<std::string>{"cust"});
   EXPECT_EQ(Entries(workingFolder + "/cust"),

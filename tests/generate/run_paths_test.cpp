@@ -187,13 +187,15 @@ TEST(ComposeRunPaths, NamesEveryFileAndFolderOfARun) {
   }
 }
 
-TEST(OfferedFileName, CarriesTheModelOnlyWhenItIsCustomised) {
+// The name as typed, not its system-code-page form, which may have lost characters ("?").
+TEST(OfferedFileName, CarriesTheTypedModelOnlyWhenItIsCustomised) {
   generate::OemSelection selection;
   EXPECT_EQ(generate::OfferedFileName(selection), "firmware_oem.bin");
-  selection.model = "NVR-1";
+  selection.model = "?\?-1";
+  selection.modelUtf8 = "型号-1";
   EXPECT_EQ(generate::OfferedFileName(selection), "firmware_oem.bin");
   selection.useModel = 1;
-  EXPECT_EQ(generate::OfferedFileName(selection), "firmware_oem-NVR-1.bin");
+  EXPECT_EQ(generate::OfferedFileName(selection), "firmware_oem-型号-1.bin");
 }
 
 TEST(ArchiveLimit, AcceptsUpToOneHundredAndSixtyKilobytes) {
@@ -214,8 +216,8 @@ TEST(ArchiveLimit, MessageGivesTheSizeInWholeKilobytes) {
   for (const Case& c : cases) {
     EXPECT_EQ(
         generate::ArchiveTooBigMessage(c.size),
-        platform::FromUtf8(std::string("生成定制压缩文件") + c.kilobytes +
-                           "KB，大大了。\r\n请缩减定制的LOGO以及WEB文件大小，不要超过原始大小。"))
+        std::string("生成定制压缩文件") + c.kilobytes +
+            "KB，大大了。\r\n请缩减定制的LOGO以及WEB文件大小，不要超过原始大小。")
         << c.size;
   }
 }

@@ -11,12 +11,10 @@ std::string BoxEvent(const std::string& text, const std::optional<std::string>& 
 }
 
 std::string ErrorBoxEvent(const std::string& utf8Text) {
-  return BoxEvent(Native(utf8Text), std::string("ERROR"));
+  return BoxEvent(utf8Text, std::string("ERROR"));
 }
 
-std::string AppBoxEvent(const std::string& utf8Text) {
-  return "application box " + Native(utf8Text);
-}
+std::string AppBoxEvent(const std::string& utf8Text) { return "application box " + utf8Text; }
 
 std::string SaveDialogEvent(const std::string& filter, const std::string& initialName) {
   return "save dialog [" + filter + "] offering " + initialName;
@@ -39,6 +37,11 @@ bool ScriptedForm::IsEnabled(int id) {
 std::string ScriptedForm::GetText(int id) {
   const auto found = texts_.find(id);
   return found == texts_.end() ? std::string() : found->second;
+}
+
+std::string ScriptedForm::GetTextUtf8(int id) {
+  const auto found = utf8Texts_.find(id);
+  return found == utf8Texts_.end() ? FormAccess::GetTextUtf8(id) : found->second;
 }
 
 void ScriptedForm::SetEnabled(int id, bool enabled) {

@@ -9,7 +9,8 @@
 
 namespace generate_test {
 
-// Operator-visible texts are written in UTF-8 here and compared in the system code page.
+// Texts of the form and paths are written in UTF-8 here and used in the system code page;
+// what the operator is shown is compared in UTF-8, as the form gets it.
 std::string Native(const std::string& utf8);
 
 // How a scripted form records what the operator would have seen, one line per event, so a
@@ -27,10 +28,17 @@ class ScriptedForm : public generate::FormAccess {
   void Tick(int checkId) { checked_[checkId] = true; }
   void Disable(int id) { enabled_[id] = false; }
   void Type(int editId, const std::string& text) { texts_[editId] = text; }
+  // A text as typed on a system whose code page cannot hold all of it: `utf8` is what the
+  // operator typed, `systemText` what the system code page made of it.
+  void TypeBeyondCodePage(int editId, const std::string& utf8, const std::string& systemText) {
+    texts_[editId] = systemText;
+    utf8Texts_[editId] = utf8;
+  }
 
   bool IsChecked(int id) override;
   bool IsEnabled(int id) override;
   std::string GetText(int id) override;
+  std::string GetTextUtf8(int id) override;
   void SetEnabled(int id, bool enabled) override;
   void ShowMessage(const std::string& text, const std::optional<std::string>& caption) override;
   void ShowAppMessage(const std::string& text) override;
@@ -44,6 +52,7 @@ class ScriptedForm : public generate::FormAccess {
   std::map<int, bool> checked_;
   std::map<int, bool> enabled_;
   std::map<int, std::string> texts_;
+  std::map<int, std::string> utf8Texts_;
 };
 
 }  // namespace generate_test

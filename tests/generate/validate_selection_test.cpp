@@ -1,4 +1,5 @@
 #include "generate/validate_selection.h"
+#include "platform/encoding.h"
 
 #include <gtest/gtest.h>
 
@@ -25,16 +26,19 @@ using generate_test::Native;
 using generate_test::ScriptedForm;
 
 const char kEmptyModel[] = "定制型号为空，请重新输入，或者不要选择定制型号!";
+const char kNoGbkModel[] = "定制型号中有GBK编码无法表示的字符，请重新输入!";
 const char kMissing[] = "文件不存在，请重新选择有效文件!";
 const char kTooLarge[] = "文件太大了，请保持图片大小在128KB以下";
 
 std::string PathError(const std::string& path, const char* reason) {
-  return BoxEvent(path + Native(reason), std::string("ERROR"));
+  return BoxEvent(platform::ToUtf8(path) + reason, std::string("ERROR"));
 }
 
 void ExpectSelection(const OemSelection& actual, const OemSelection& expected) {
   EXPECT_EQ(actual.useModel, expected.useModel);
   EXPECT_EQ(actual.model, expected.model);
+  EXPECT_EQ(actual.modelUtf8, expected.modelUtf8);
+  EXPECT_EQ(actual.modelGbk, expected.modelGbk);
   EXPECT_EQ(actual.useBootLogo, expected.useBootLogo);
   EXPECT_EQ(actual.bootLogoPath, expected.bootLogoPath);
   EXPECT_EQ(actual.useIdleChannel, expected.useIdleChannel);
@@ -103,7 +107,52 @@ TEST_F(ValidateSelectionTest, ModelName) {
        [](OemSelection& s) {
          s.useModel = 1;
          s.model = "NVR-1";
+         s.modelUtf8 = "NVR-1";
+         s.modelGbk = "NVR-1";
        }},
+      {"ticked with a Chinese name in the system code page",
+       [](ScriptedForm& f) {
+         f.Tick(ids::kModelCheck);
+         f.Type(ids::kModelEdit, Native(" 型号-1 "));
+       },
+       true,
+       {},
+       [](OemSelection& s) {
+         s.useModel = 1;
+         s.model = Native("型号-1");
+         s.modelUtf8 = "型号-1";
+         s.modelGbk = "\xD0\xCD\xBA\xC5-1";
+       }},
+      // A system of another language: the system code page turned the Chinese into "?", but
+      // the documents and the offered name get what was typed.
+      {"ticked with a Chinese name beyond the system code page",
+       [](ScriptedForm& f) {
+         f.Tick(ids::kModelCheck);
+         f.TypeBeyondCodePage(ids::kModelEdit, "\t型号-1 ", "\t?\?-1 ");
+       },
+       true,
+       {},
+       [](OemSelection& s) {
+         s.useModel = 1;
+         s.model = "?\?-1";
+         s.modelUtf8 = "型号-1";
+         s.modelGbk = "\xD0\xCD\xBA\xC5-1";
+       }},
+      // Thai has no GBK form: refused, rather than a package without the model's document.
+      {"ticked with a name GBK cannot hold",
+       [](ScriptedForm& f) {
+         f.Tick(ids::kModelCheck);
+         f.TypeBeyondCodePage(ids::kModelEdit, "NVR-\xE0\xB8\x81", "NVR-?");
+         f.Tick(ids::kIdleChannelCheck);
+       },
+       false,
+       {ErrorBoxEvent(kNoGbkModel)},
+       [](OemSelection& s) { s.model = "NVR-?"; }},
+      {"unticked with a name GBK cannot hold",
+       [](ScriptedForm& f) { f.TypeBeyondCodePage(ids::kModelEdit, "NVR-\xE0\xB8\x81", "NVR-?"); },
+       true,
+       {},
+       [](OemSelection& s) { s.model = "NVR-?"; }},
       {"unticked with a name",
        [](ScriptedForm& f) { f.Type(ids::kModelEdit, " NVR-1 "); },
        true,

@@ -122,7 +122,7 @@ class BuildArchiveTest : public ::testing::Test {
 
   void ExpectFailureBox() const {
     ASSERT_EQ(owner_.texts.size(), 1u);
-    EXPECT_EQ(owner_.texts[0], platform::FromUtf8("生成WEB 7z文件失败。"));
+    EXPECT_EQ(owner_.texts[0], "生成WEB 7z文件失败。");
     EXPECT_EQ(owner_.captions[0], std::nullopt);  // the application's name
   }
 
@@ -233,7 +233,7 @@ TEST_F(BuildArchiveTest, ShowsTheFailureWithoutAnArchiver) {
     archiver.program = program;
     EXPECT_EQ(package::BuildArchiveWith(archiver, owner, source, dest, "cust", clock), 0);
     ASSERT_EQ(owner.texts.size(), 1u);
-    EXPECT_EQ(owner.texts[0], platform::FromUtf8("生成WEB 7z文件失败。"));
+    EXPECT_EQ(owner.texts[0], "生成WEB 7z文件失败。");
     EXPECT_EQ(clock.pauses, (std::vector<unsigned>{500, 1000}));
     EXPECT_FALSE(platform::PathExists(Join(dest, "cust.7z")));
     EXPECT_TRUE(LeftInTemp().empty());

@@ -6,7 +6,6 @@
 
 #include <string>
 
-#include "platform/encoding.h"
 #include "tests/ui/app_session.h"
 #include "tests/ui/window_query.h"
 
@@ -30,8 +29,8 @@ TEST_P(AboutBoxTest, OpensOverTheFormAndCloses) {
   PostMessageA(Dialog(), WM_SYSCOMMAND, kAboutCommand, 0);
   HWND about = WaitForOwnedDialog(Dialog());
   ASSERT_NE(about, nullptr);
-  EXPECT_EQ(WindowText(about), platform::FromUtf8("关于 Tarnwick"));
-  EXPECT_TRUE(HasChildWithText(about, platform::FromUtf8("Tarnwick 1.0 版")));
+  EXPECT_EQ(WindowText(about), "关于 Tarnwick");
+  EXPECT_TRUE(HasChildWithText(about, "Tarnwick 1.0 版"));
   EXPECT_FALSE(IsWindowEnabled(Dialog()));
 
   HWND ok = GetDlgItem(about, IDOK);

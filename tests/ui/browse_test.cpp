@@ -7,7 +7,6 @@
 #include <string>
 
 #include "generate/control_ids.h"
-#include "platform/encoding.h"
 #include "tests/ui/app_session.h"
 #include "tests/ui/window_query.h"
 
@@ -37,7 +36,7 @@ TEST_F(BrowseTest, BootLogoPickerStartsInThePictureFolderWithItsFilterAndTrimmed
   HWND picker = WaitForOwnedDialog(Dialog());
   ASSERT_NE(picker, nullptr);
   EXPECT_EQ(WindowText(GetDlgItem(picker, kFileTypeCombo)),
-            platform::FromUtf8("LOGO文件(*.jpg)"));
+            "LOGO文件(*.jpg)");
   LRESULT filters = 0;
   ASSERT_TRUE(Send(GetDlgItem(picker, kFileTypeCombo), CB_GETCOUNT, 0, 0, &filters));
   EXPECT_EQ(filters, 1);
@@ -54,6 +53,31 @@ TEST_F(BrowseTest, BootLogoPickerStartsInThePictureFolderWithItsFilterAndTrimmed
   ASSERT_TRUE(WaitForNoOwnedDialog(Dialog()));
   ASSERT_TRUE(Sync(Dialog()));
   EXPECT_EQ(WindowText(Item(ids::kBootLogoEdit)), app_.PictureFolder() + "logo.jpg");
+}
+
+// The form's paths are read in the system code page: a picked name it cannot hold is refused
+// and the edit keeps its path.
+TEST_F(BrowseTest, PickedNameTheSystemCodePageCannotHoldIsRefused) {
+  Click(Item(ids::kIdleChannelCheck));
+  const std::string before = WindowText(Item(ids::kIdleChannelEdit));
+  PostClick(Item(ids::kIdleChannelBrowse));
+  HWND picker = WaitForOwnedDialog(Dialog());
+  ASSERT_NE(picker, nullptr);
+  HWND box = GetDlgItem(picker, kFileNameBox);
+  HWND edit = FindDescendant(box, "Edit");
+  SetText(edit != nullptr ? edit : box, app_.PictureFolder() + "\xE0\xB8\x81.bmp");
+  PostMessageW(picker, WM_COMMAND, IDOK, 0);
+
+  ASSERT_TRUE(WaitUntil([&] { return IsWindow(picker) == FALSE; }));
+  HWND refusal = WaitForOwnedDialog(Dialog());
+  ASSERT_NE(refusal, nullptr);
+  EXPECT_EQ(WindowText(refusal), "ERROR");
+  EXPECT_EQ(WindowText(GetDlgItem(refusal, 0xFFFF)),
+            "所选文件的路径中有本系统无法表示的字符，请选择其他文件。");
+  PostMessageW(refusal, WM_COMMAND, IDOK, 0);
+  ASSERT_TRUE(WaitForNoOwnedDialog(Dialog()));
+  ASSERT_TRUE(Sync(Dialog()));
+  EXPECT_EQ(WindowText(Item(ids::kIdleChannelEdit)), before);
 }
 
 struct PicturePicker {
@@ -76,7 +100,7 @@ TEST_P(PicturePickerTest, OffersBitmapsAndPutsTheChosenPathIntoItsEdit) {
   PostClick(Item(picker.browse));
   HWND dialog = WaitForOwnedDialog(Dialog());
   ASSERT_NE(dialog, nullptr);
-  EXPECT_EQ(WindowText(GetDlgItem(dialog, kFileTypeCombo)), platform::FromUtf8(picker.filterUtf8));
+  EXPECT_EQ(WindowText(GetDlgItem(dialog, kFileTypeCombo)), picker.filterUtf8);
   PostMessageA(dialog, WM_COMMAND, IDOK, 0);
   ASSERT_TRUE(WaitForNoOwnedDialog(Dialog()));
   ASSERT_TRUE(Sync(Dialog()));

@@ -6,38 +6,34 @@
 
 namespace {
 
-using platform::PosixUtf8Rules;
-using platform::WindowsGbkRules;
-
-std::string Zeros(std::string text) {
-  for (char& c : text) {
-    if (c == '~') c = '\0';
+std::wstring Zeros(std::wstring text) {
+  for (wchar_t& c : text) {
+    if (c == L'~') c = L'\0';
   }
   return text;
 }
 
 TEST(FilterListTest, BarsBecomeTheZerosThatSeparateAndEndTheList) {
   struct Case {
-    const char* filter;
-    std::string list;  // "~" stands for a zero byte
+    const wchar_t* filter;
+    std::wstring list;  // "~" stands for a zero
   };
   const Case cases[] = {
-      {"LOGO(*.jpg)|*.jpg||", Zeros("LOGO(*.jpg)~*.jpg~~")},
-      {" firmware(*.bin)|*.bin||", Zeros(" firmware(*.bin)~*.bin~~")},
-      {"A|*.a|B|*.b||", Zeros("A~*.a~B~*.b~~")},
-      {"", ""},
+      {L"LOGO(*.jpg)|*.jpg||", Zeros(L"LOGO(*.jpg)~*.jpg~~")},
+      {L" \u56FA\u4EF6(*.bin)|*.bin||", Zeros(L" \u56FA\u4EF6(*.bin)~*.bin~~")},
+      {L"A|*.a|B|*.b||", Zeros(L"A~*.a~B~*.b~~")},
+      {L"", L""},
   };
   for (const Case& c : cases) {
-    EXPECT_EQ(win::FilterList(c.filter, WindowsGbkRules()), c.list) << c.filter;
+    EXPECT_EQ(win::FilterList(c.filter), c.list) << static_cast<int>(c.list.size());
   }
 }
 
-TEST(FilterListTest, BarThatIsTheSecondByteOfAChineseCharacterStays) {
-  // 0x81 0x7C is one GBK character whose second byte is a bar.
-  const std::string filter = "\x81\x7C(*.bmp)|*.bmp||";
-  EXPECT_EQ(win::FilterList(filter, WindowsGbkRules()), Zeros("\x81\x7C(*.bmp)~*.bmp~~"));
-  // Read as single bytes, the same bar would split the description.
-  EXPECT_EQ(win::FilterList(filter, PosixUtf8Rules()), Zeros("\x81~(*.bmp)~*.bmp~~"));
+TEST(FilterListTest, ChineseCharactersThatHoldABarByteStayWhole) {
+  // U+4E85 is 0x81 0x7C in GBK, a bar as its second byte; U+4E7C has 0x7C as the low byte
+  // of its UTF-16 unit. Neither may split the description.
+  const std::wstring filter = L"\u4E85\u4E7C(*.bmp)|*.bmp||";
+  EXPECT_EQ(win::FilterList(filter), Zeros(L"\u4E85\u4E7C(*.bmp)~*.bmp~~"));
 }
 
 }  // namespace

@@ -12,7 +12,6 @@
 #include <vector>
 
 #include "generate/control_ids.h"
-#include "platform/encoding.h"
 #include "tests/support/file_bytes.h"
 #include "tests/support/stored_package.h"
 #include "tests/ui/app_session.h"
@@ -95,7 +94,7 @@ TEST_F(GenerateTest, WritesAnImageThatReadsBackAndLeavesTheArchiveBesideTheProgr
   PostClick(Item(ids::kGenerateButton));
   HWND save = NextOwnedDialog(Dialog(), nullptr);
   ASSERT_NE(save, nullptr);
-  EXPECT_EQ(WindowText(GetDlgItem(save, kFileTypeCombo)), platform::FromUtf8(" 固件(*.bin)"));
+  EXPECT_EQ(WindowText(GetDlgItem(save, kFileTypeCombo)), " 固件(*.bin)");
   EXPECT_EQ(WindowText(FileNameEdit(save)), "firmware_oem-NVR-1.bin");
   const std::string output = app_.Folder() + "firmware_oem-NVR-1.bin";
   SetText(FileNameEdit(save), output);
@@ -104,7 +103,7 @@ TEST_F(GenerateTest, WritesAnImageThatReadsBackAndLeavesTheArchiveBesideTheProgr
   HWND result = NextOwnedDialog(Dialog(), save);
   ASSERT_NE(result, nullptr);
   const BoxView view = ReadBox(result);
-  EXPECT_EQ(view.text, platform::FromUtf8("固件生成成功！"));
+  EXPECT_EQ(view.text, "固件生成成功！");
   EXPECT_EQ(view.caption, "Tarnwick");
   EXPECT_TRUE(view.hasIcon);
   EXPECT_FALSE(IsWindowEnabled(Item(ids::kGenerateButton)));
@@ -134,6 +133,56 @@ TEST_F(GenerateTest, WritesAnImageThatReadsBackAndLeavesTheArchiveBesideTheProgr
   }
 }
 
+// Typed as UTF-16, the name reaches the document as GBK and the offered file name as it was
+// typed, also on a system whose code page has no Chinese.
+TEST_F(GenerateTest, AChineseModelIsOfferedInTheFileNameAndStoredAsGbk) {
+  Click(Item(ids::kModelCheck));
+  SetText(Item(ids::kModelEdit), " 型号-1 ");
+
+  PostClick(Item(ids::kGenerateButton));
+  HWND save = NextOwnedDialog(Dialog(), nullptr);
+  ASSERT_NE(save, nullptr);
+  EXPECT_EQ(WindowText(FileNameEdit(save)), "firmware_oem-型号-1.bin");
+  const std::string output = app_.Folder() + "model.bin";
+  SetText(FileNameEdit(save), output);
+  Confirm(save);
+
+  HWND result = NextOwnedDialog(Dialog(), save);
+  ASSERT_NE(result, nullptr);
+  EXPECT_EQ(ReadBox(result).text, "固件生成成功！");
+  Confirm(result);
+  ASSERT_TRUE(WaitUntil([&] { return IsWindow(result) == FALSE; }));
+  ASSERT_TRUE(Sync(Dialog()));
+
+  const auto unpacked = testing_support::UnpackArchive(
+      testing_support::ReadImage(ReadBytes(output)).archive, app_.Folder() + "unpacked");
+  ASSERT_EQ(unpacked.count("cust/specific.xml"), 1u);
+  const Bytes& document = unpacked.at("cust/specific.xml");
+  const std::string text(document.begin(), document.end());
+  EXPECT_NE(text.find("DEVICETYPE=\"\xD0\xCD\xBA\xC5-1\""), std::string::npos) << text;
+}
+
+// The workflow's paths are narrow: a name the system code page cannot hold (Thai, in neither
+// the Chinese nor the Western code page) is refused rather than written under another name.
+TEST_F(GenerateTest, SaveDialogNameTheSystemCodePageCannotHoldIsRefused) {
+  PostClick(Item(ids::kGenerateButton));
+  HWND save = NextOwnedDialog(Dialog(), nullptr);
+  ASSERT_NE(save, nullptr);
+  SetText(FileNameEdit(save), app_.Folder() + "\xE0\xB8\x81.bin");
+  Confirm(save);
+
+  HWND box = NextOwnedDialog(Dialog(), save);
+  ASSERT_NE(box, nullptr);
+  const BoxView view = ReadBox(box);
+  EXPECT_EQ(view.caption, "ERROR");
+  EXPECT_EQ(view.text, "保存路径中有本系统无法表示的字符，请选择其他文件名或文件夹。");
+  Confirm(box);
+  ASSERT_TRUE(WaitUntil([&] { return IsWindow(box) == FALSE; }));
+  ASSERT_TRUE(Sync(Dialog()));
+  EXPECT_TRUE(OwnedDialogs(Dialog()).empty());
+  EXPECT_FALSE(testing_support::FileExists(app_.Folder() + "cust.7z")) << "the run went on";
+}
+
 // The save dialog is the system's with no extension and no flags of the tool's own: a name
 // typed without ".bin" is kept, and a file of that name is replaced without a question (which
 // would come up over the save dialog in place of the result box).
@@ -150,7 +199,7 @@ TEST_F(GenerateTest, SaveDialogKeepsTheTypedNameAndReplacesAnExistingFileWithout
 
   HWND result = NextOwnedDialog(Dialog(), save);
   ASSERT_NE(result, nullptr) << "the save dialog did not close by itself";
-  EXPECT_EQ(ReadBox(result).text, platform::FromUtf8("固件生成成功！"));
+  EXPECT_EQ(ReadBox(result).text, "固件生成成功！");
   Confirm(result);
   ASSERT_TRUE(WaitUntil([&] { return IsWindow(result) == FALSE; }));
   ASSERT_TRUE(Sync(Dialog()));
@@ -191,14 +240,20 @@ INSTANTIATE_TEST_SUITE_P(
                     [](AppSession& app) {
                       Click(app.Item(ids::kModelCheck));
                       SetText(app.Item(ids::kModelEdit), "   ");
-                      return platform::FromUtf8("定制型号为空，请重新输入，或者不要选择定制型号!");
+                      return "定制型号为空，请重新输入，或者不要选择定制型号!";
+                    }},
+        InvalidForm{"ModelGbkCannotHold",
+                    [](AppSession& app) {
+                      Click(app.Item(ids::kModelCheck));
+                      SetText(app.Item(ids::kModelEdit), "NVR-\xE0\xB8\x81");
+                      return std::string("定制型号中有GBK编码无法表示的字符，请重新输入!");
                     }},
         InvalidForm{"MissingIdleChannelPicture",
                     [](AppSession& app) {
                       const std::string missing = app.PictureFolder() + "gone.bmp";
                       Click(app.Item(ids::kIdleChannelCheck));
                       SetText(app.Item(ids::kIdleChannelEdit), missing);
-                      return missing + platform::FromUtf8("文件不存在，请重新选择有效文件!");
+                      return missing + "文件不存在，请重新选择有效文件!";
                     }}),
     [](const ::testing::TestParamInfo<InvalidForm>& param) {
       return std::string(param.param.name);
@@ -239,7 +294,7 @@ TEST_F(GenerateTest, AnOutputThatCannotBeWrittenIsReportedInTheApplicationsBoxes
   };
   const Expected boxes[] = {
       {"Tarnwick", "open firmware file error", true},
-      {"Tarnwick", platform::FromUtf8("固件生成失败！"), true},
+      {"Tarnwick", "固件生成失败！", true},
       {"Tarnwick", "check firmware " + output + " fail(", false},
   };
   HWND previous = save;

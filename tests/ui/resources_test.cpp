@@ -188,15 +188,17 @@ TEST_F(ResourcesTest, IconHasThreeSizesAtThreeDepths) {
   EXPECT_EQ(images, expected);
 }
 
+// A text of the Chinese string table, read as UTF-16 so that the check does not depend on the
+// system code page; empty when the value is missing.
 std::string VersionString(const std::vector<char>& info, const std::string& name) {
-  char* value = nullptr;
+  wchar_t* value = nullptr;
   UINT length = 0;
-  const std::string key = "\\StringFileInfo\\080403a8\\" + name;
-  if (!VerQueryValueA(info.data(), key.c_str(), reinterpret_cast<void**>(&value), &length) ||
+  const std::wstring key = L"\\StringFileInfo\\080403a8\\" + std::wstring(name.begin(), name.end());
+  if (!VerQueryValueW(info.data(), key.c_str(), reinterpret_cast<void**>(&value), &length) ||
       length == 0) {
     return std::string();
   }
-  return std::string(value);
+  return Utf8(value);
 }
 
 TEST_F(ResourcesTest, VersionResourceNamesTheProgramInChinese) {
@@ -221,9 +223,18 @@ TEST_F(ResourcesTest, VersionResourceNamesTheProgramInChinese) {
   ASSERT_GE(length, 4u);
   EXPECT_EQ(translation[0], 0x0804);
   EXPECT_EQ(translation[1], 936);
-  EXPECT_EQ(VersionString(info, "InternalName"), "Tarnwick.exe");
-  EXPECT_EQ(VersionString(info, "OriginalFilename"), "Tarnwick.exe");
-  EXPECT_EQ(VersionString(info, "FileVersion"), "1.0.0.1");
+  // What the file's properties and the task list show: no field is left as a placeholder.
+  const std::pair<const char*, const char*> fields[] = {
+      {"CompanyName", "Tarnwick 项目"},
+      {"FileDescription", "Tarnwick NVR 固件 OEM 定制镜像生成工具"},
+      {"FileVersion", "1.0.0.1"},
+      {"InternalName", "Tarnwick.exe"},
+      {"LegalCopyright", "Copyright (C) 2020 Tarnwick 项目"},
+      {"OriginalFilename", "Tarnwick.exe"},
+      {"ProductName", "Tarnwick"},
+      {"ProductVersion", "1.0.0.1"},
+  };
+  for (const auto& [name, value] : fields) EXPECT_EQ(VersionString(info, name), value) << name;
 }
 
 TEST_F(ResourcesTest, ManifestAsksForNoDependencyAndNoExecutionLevel) {

@@ -4,6 +4,10 @@
 
 #include <gtest/gtest.h>
 
+#include <set>
+#include <string>
+#include <utility>
+
 #include "generate/control_ids.h"
 #include "tests/ui/app_session.h"
 #include "tests/ui/window_query.h"
@@ -26,6 +30,31 @@ TEST_F(StartStateTest, PictureEditsNameTheDefaultsInThePictureFolderBesideThePro
   EXPECT_EQ(WindowText(Item(ids::kSingleIpcEdit)), pictures + "singleipc.bmp");
   EXPECT_EQ(WindowText(Item(ids::kVersionLogoEdit)), pictures + "versionlogo.bmp");
   EXPECT_EQ(WindowText(Item(ids::kModelEdit)), "");
+}
+
+// Read as UTF-16, as the operator sees them: on a system whose code page is not Chinese a
+// label that passed through the narrow interfaces reads as question marks.
+TEST_F(StartStateTest, LabelsReadInChinese) {
+  const std::pair<int, const char*> labels[] = {
+      {ids::kModelCheck, "OEM型号"},
+      {ids::kBootLogoCheck, "启动logo"},
+      {ids::kSingleIpcCheck, "未添加通道logo"},
+      {ids::kIdleChannelCheck, "空闲通道logo"},
+      {ids::kVersionLogoCheck, "版本信息logo"},
+      {ids::kClearAllCheck, "清除所有定制内容（包括OEM型号/LOGO等）"},
+      {ids::kGenerateButton, "生成"},
+      {ids::kBootLogoBrowse, "浏览"},
+      {ids::kVersionLogoBrowse, "浏览"},
+  };
+  for (const auto& [id, text] : labels) EXPECT_EQ(WindowText(Item(id)), text) << id;
+  std::set<std::string> hints;
+  for (HWND child : Children(Dialog())) {
+    if (GetDlgCtrlID(child) == -1 || GetDlgCtrlID(child) == 0xFFFF) hints.insert(WindowText(child));
+  }
+  for (const char* hint : {"(24位jpg, 1280x720，切勿更改尺寸)", "(24位bmp, 默认130x100，可自行调整)",
+                           "(24位bmp, 默认120x50，可自行调整)", "(24位bmp, 默认100x100，可自行调整)"}) {
+    EXPECT_EQ(hints.count(hint), 1u) << hint;
+  }
 }
 
 TEST_F(StartStateTest, BoxesStartUncheckedAndEnabledWhileEveryInputIsDisabled) {

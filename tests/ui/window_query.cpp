@@ -1,5 +1,7 @@
 #include "tests/ui/window_query.h"
 
+#include "tests/ui/dialog_template.h"
+
 namespace ui_driver {
 namespace {
 
@@ -18,21 +20,30 @@ std::vector<HWND> AllTopLevelWindows() {
 
 }  // namespace
 
+std::wstring Wide(const std::string& utf8) {
+  if (utf8.empty()) return std::wstring();
+  const int size = static_cast<int>(utf8.size());
+  const int needed = MultiByteToWideChar(CP_UTF8, 0, utf8.data(), size, nullptr, 0);
+  std::wstring wide(static_cast<std::size_t>(needed > 0 ? needed : 0), L'\0');
+  MultiByteToWideChar(CP_UTF8, 0, utf8.data(), size, wide.data(), needed);
+  return wide;
+}
+
 std::string ClassName(HWND window) {
-  char name[256] = {};
-  const int length = GetClassNameA(window, name, sizeof name);
-  return std::string(name, static_cast<std::size_t>(length > 0 ? length : 0));
+  wchar_t name[256] = {};
+  const int length = GetClassNameW(window, name, 256);
+  return Utf8(std::wstring(name, static_cast<std::size_t>(length > 0 ? length : 0)));
 }
 
 std::string WindowText(HWND window) {
   LRESULT length = 0;
   if (!Send(window, WM_GETTEXTLENGTH, 0, 0, &length) || length <= 0) return std::string();
-  std::string text(static_cast<std::size_t>(length) + 1, '\0');
+  std::wstring text(static_cast<std::size_t>(length) + 1, L'\0');
   LRESULT copied = 0;
   Send(window, WM_GETTEXT, static_cast<WPARAM>(text.size()), reinterpret_cast<LPARAM>(text.data()),
        &copied);
   text.resize(static_cast<std::size_t>(copied > 0 ? copied : 0));
-  return text;
+  return Utf8(text);
 }
 
 std::vector<HWND> TopLevelWindows(DWORD processId, bool hiddenToo) {
@@ -64,7 +75,7 @@ std::vector<HWND> Children(HWND parent) {
 
 HWND FindDescendant(HWND parent, const std::string& className) {
   for (HWND child : Children(parent)) {
-    if (lstrcmpiA(ClassName(child).c_str(), className.c_str()) == 0) return child;
+    if (lstrcmpiW(Wide(ClassName(child)).c_str(), Wide(className).c_str()) == 0) return child;
   }
   return nullptr;
 }
@@ -96,7 +107,7 @@ bool WaitForNoOwnedDialog(HWND owner) {
 bool Send(HWND window, UINT message, WPARAM wParam, LPARAM lParam, LRESULT* result) {
   DWORD_PTR answer = 0;
   const LRESULT sent =
-      SendMessageTimeoutA(window, message, wParam, lParam, SMTO_NORMAL, kPatienceMs, &answer);
+      SendMessageTimeoutW(window, message, wParam, lParam, SMTO_NORMAL, kPatienceMs, &answer);
   if (result != nullptr) *result = static_cast<LRESULT>(answer);
   return sent != 0;
 }
@@ -110,10 +121,11 @@ bool IsChecked(HWND control) {
 }
 
 void SetText(HWND control, const std::string& text) {
-  Send(control, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(text.c_str()));
+  const std::wstring wide = Wide(text);
+  Send(control, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(wide.c_str()));
 }
 
-void PostClick(HWND control) { PostMessageA(control, BM_CLICK, 0, 0); }
+void PostClick(HWND control) { PostMessageW(control, BM_CLICK, 0, 0); }
 
 void Click(HWND control) { Send(control, BM_CLICK, 0, 0); }
 

@@ -7,7 +7,8 @@
 #include <vector>
 
 // Reading and driving another process's windows with window messages only: the driver never
-// emulates the keyboard or the mouse.
+// emulates the keyboard or the mouse. Texts are read and set as UTF-16 and given in UTF-8, so
+// what is checked is what the operator sees, whatever the system code page.
 namespace ui_driver {
 
 // How long the driver waits for something the program under test is expected to do. A
@@ -16,6 +17,8 @@ constexpr DWORD kPatienceMs = 30000;
 
 std::string ClassName(HWND window);
 std::string WindowText(HWND window);
+// UTF-8 to UTF-16 (the way back is Utf8 of dialog_template.h).
+std::wstring Wide(const std::string& utf8);
 
 // Visible top-level windows of process `processId`; with `hiddenToo` the hidden ones as well.
 std::vector<HWND> TopLevelWindows(DWORD processId, bool hiddenToo = false);

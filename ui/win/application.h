@@ -10,7 +10,7 @@ class Dialog;
 
 // The process's one application object. WinMain hands it the instance; InitInstance does the
 // program's work. The name, taken from the executable's file name, captions every message box
-// that has no caption of its own.
+// that has no caption of its own. Texts are in UTF-8.
 class Application {
  public:
   Application();
@@ -31,7 +31,8 @@ class Application {
   void SetMainWindow(Dialog* window) { mainWindow_ = window; }
   HWND MainWindowHandle() const;
 
-  // The settings key of the program. The tool keeps no settings, so nothing is ever stored.
+  // The settings key of the program (UTF-8). The tool keeps no settings, so nothing is ever
+  // stored.
   void SetRegistryKey(const std::string& key) { registryKey_ = key; }
 
   // The application's own box: OK only, the application's name, the warning icon.

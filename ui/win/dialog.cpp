@@ -2,6 +2,7 @@
 
 #include "ui/win/application.h"
 #include "ui/win/resource_id.h"
+#include "ui/win/wide_text.h"
 
 namespace win {
 namespace {
@@ -28,6 +29,21 @@ bool ReturnsResultDirectly(UINT message) {
   }
 }
 
+// The window to centre over: the owner, unless it is hidden or minimised.
+HWND CentringOwner(HWND window) {
+  HWND owner = GetWindow(window, GW_OWNER);
+  if (owner == nullptr) return nullptr;
+  const LONG_PTR style = GetWindowLongPtrW(owner, GWL_STYLE);
+  if ((style & WS_VISIBLE) == 0 || (style & WS_MINIMIZE) != 0) return nullptr;
+  return owner;
+}
+
+// Keeps [start, start + length) inside [low, high) where it can.
+int Clamp(int start, int length, int low, int high) {
+  if (start + length > high) start = high - length;
+  return start < low ? low : start;
+}
+
 }  // namespace
 
 Dialog::Dialog(UINT templateId, Dialog* owner) : templateId_(templateId), owner_(owner) {}
@@ -42,17 +58,17 @@ HWND Dialog::OwnerHandle() const {
 
 INT_PTR Dialog::DoModal() {
   Application* app = Application::Current();
-  HINSTANCE instance = app != nullptr ? app->Instance() : GetModuleHandleA(nullptr);
+  HINSTANCE instance = app != nullptr ? app->Instance() : GetModuleHandleW(nullptr);
   HWND owner = OwnerHandle();
   const bool ownerWasEnabled = owner != nullptr && IsWindowEnabled(owner) != FALSE;
   if (ownerWasEnabled) EnableWindow(owner, FALSE);
 
   result_ = -1;
-  hwnd_ = CreateDialogParamA(instance, ResourceId(templateId_), owner, &Dialog::DialogProc,
-                             reinterpret_cast<LPARAM>(this));
-  if (hwnd_ != nullptr) {
-    ShowWindow(hwnd_, SW_SHOWNORMAL);
-    UpdateWindow(hwnd_);
+  HWND created = CreateDialogParamW(instance, ResourceId(templateId_), owner, &Dialog::DialogProc,
+                                    reinterpret_cast<LPARAM>(this));
+  if (created != nullptr) {
+    ShowWindow(created, SW_SHOWNORMAL);
+    UpdateWindow(created);
     RunModalLoop();
   }
   // The owner is enabled again before this dialog goes, so that it gets the activation back.
@@ -66,7 +82,7 @@ void Dialog::RunModalLoop() {
   inModalLoop_ = true;
   MSG message;
   while (inModalLoop_) {
-    const BOOL got = GetMessageA(&message, nullptr, 0, 0);
+    const BOOL got = GetMessageW(&message, nullptr, 0, 0);
     if (got == -1) break;
     if (got == 0) {
       // Leave the quit request for whoever runs the loop outside this one.
@@ -75,7 +91,7 @@ void Dialog::RunModalLoop() {
     }
     if (!PreTranslateMessage(message)) {
       TranslateMessage(&message);
-      DispatchMessageA(&message);
+      DispatchMessageW(&message);
     }
   }
   inModalLoop_ = false;
@@ -85,15 +101,32 @@ void Dialog::EndDialog(INT_PTR result) {
   result_ = result;
   inModalLoop_ = false;
   // Wakes the loop if the call came from outside a dispatched message.
-  if (hwnd_ != nullptr) PostMessageA(hwnd_, WM_NULL, 0, 0);
+  if (hwnd_ != nullptr) PostMessageW(hwnd_, WM_NULL, 0, 0);
 }
 
 void Dialog::Destroy() {
-  if (hwnd_ == nullptr) return;
-  HWND window = hwnd_;
-  hwnd_ = nullptr;
-  SetWindowLongPtrA(window, DWLP_USER, 0);
-  DestroyWindow(window);
+  // WM_NCDESTROY, the window's last message, clears the handle.
+  if (hwnd_ != nullptr) DestroyWindow(hwnd_);
+}
+
+void Dialog::CenterWindow() {
+  RECT dialog;
+  if (GetWindowRect(hwnd_, &dialog) == FALSE) return;
+  HWND owner = CentringOwner(hwnd_);
+  MONITORINFO monitor{};
+  monitor.cbSize = sizeof monitor;
+  if (GetMonitorInfoW(MonitorFromWindow(owner != nullptr ? owner : hwnd_, MONITOR_DEFAULTTONEAREST),
+                      &monitor) == FALSE) {
+    return;
+  }
+  const RECT area = monitor.rcWork;
+  RECT centre = area;
+  if (owner != nullptr) GetWindowRect(owner, &centre);
+  const int width = dialog.right - dialog.left;
+  const int height = dialog.bottom - dialog.top;
+  const int left = Clamp((centre.left + centre.right) / 2 - width / 2, width, area.left, area.right);
+  const int top = Clamp((centre.top + centre.bottom) / 2 - height / 2, height, area.top, area.bottom);
+  SetWindowPos(hwnd_, nullptr, left, top, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
 }
 
 bool Dialog::IsOwnMessage(const MSG& message) const {
@@ -102,7 +135,7 @@ bool Dialog::IsOwnMessage(const MSG& message) const {
 
 BOOL Dialog::PreTranslateMessage(MSG& message) {
   if (!IsOwnMessage(message)) return FALSE;
-  return IsDialogMessageA(hwnd_, &message);
+  return IsDialogMessageW(hwnd_, &message);
 }
 
 bool Dialog::OnMessage(UINT message, WPARAM wParam, LPARAM, LRESULT& result) {
@@ -124,22 +157,38 @@ bool Dialog::OnMessage(UINT message, WPARAM wParam, LPARAM, LRESULT& result) {
 int Dialog::ShowMessageBox(const std::string& text, const char* caption, UINT type) const {
   const Application* app = Application::Current();
   if (caption == nullptr && app != nullptr) caption = app->AppName().c_str();
-  return MessageBoxA(hwnd_, text.c_str(), caption, type);
+  const std::wstring wideCaption = caption != nullptr ? WideFromUtf8(caption) : std::wstring();
+  return MessageBoxW(hwnd_, WideFromUtf8(text).c_str(),
+                     caption != nullptr ? wideCaption.c_str() : nullptr, type);
+}
+
+BOOL Dialog::InitDialog(HWND hwnd, LPARAM lParam) {
+  auto* self = reinterpret_cast<Dialog*>(lParam);
+  SetWindowLongPtrW(hwnd, DWLP_USER, lParam);
+  self->hwnd_ = hwnd;
+  RECT before{};
+  GetWindowRect(hwnd, &before);
+  const BOOL result = self->OnInitDialog();
+  RECT after{};
+  GetWindowRect(hwnd, &after);
+  if (EqualRect(&before, &after) != FALSE && IsWindowVisible(hwnd) == FALSE) self->CenterWindow();
+  return result;
 }
 
 INT_PTR CALLBACK Dialog::DialogProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
-  if (message == WM_INITDIALOG) {
-    auto* self = reinterpret_cast<Dialog*>(lParam);
-    SetWindowLongPtrA(hwnd, DWLP_USER, lParam);
-    self->hwnd_ = hwnd;
-    return self->OnInitDialog();
-  }
-  auto* self = reinterpret_cast<Dialog*>(GetWindowLongPtrA(hwnd, DWLP_USER));
+  if (message == WM_INITDIALOG) return InitDialog(hwnd, lParam);
+  auto* self = reinterpret_cast<Dialog*>(GetWindowLongPtrW(hwnd, DWLP_USER));
   if (self == nullptr) return FALSE;
+  if (message == WM_NCDESTROY) {
+    // Nothing reaches the object after this: the handle would name no window, or another one.
+    SetWindowLongPtrW(hwnd, DWLP_USER, 0);
+    self->hwnd_ = nullptr;
+    return FALSE;
+  }
   LRESULT result = 0;
   if (!self->OnMessage(message, wParam, lParam, result)) return FALSE;
   if (ReturnsResultDirectly(message)) return static_cast<INT_PTR>(result);
-  SetWindowLongPtrA(hwnd, DWLP_MSGRESULT, result);
+  SetWindowLongPtrW(hwnd, DWLP_MSGRESULT, result);
   return TRUE;
 }
 

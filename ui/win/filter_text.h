@@ -2,14 +2,11 @@
 
 #include <string>
 
-#include "platform/text_rules.h"
-
 namespace win {
 
 // Turns a file-dialog filter written as "description|pattern|...||" into the list of
-// zero-terminated strings the system's file dialogs take: every "|" becomes a zero byte. Only
-// bars at character boundaries count, since in GBK a bar can be the second byte of a Chinese
-// character.
-std::string FilterList(const std::string& filter, const platform::TextRules& rules);
+// zero-terminated strings the system's file dialogs take: every "|" becomes a zero. In UTF-16
+// no character hides a bar inside it, as the second byte of a GBK character can.
+std::wstring FilterList(const std::wstring& filter);
 
 }  // namespace win

@@ -4,9 +4,10 @@
 
 namespace win {
 
-// A numeric resource identifier in the form the resource functions take (MAKEINTRESOURCE).
-inline LPCSTR ResourceId(UINT id) {
-  return reinterpret_cast<LPCSTR>(static_cast<ULONG_PTR>(static_cast<WORD>(id)));
+// A numeric resource identifier in the form the wide resource functions take
+// (MAKEINTRESOURCEW).
+inline LPCWSTR ResourceId(UINT id) {
+  return reinterpret_cast<LPCWSTR>(static_cast<ULONG_PTR>(static_cast<WORD>(id)));
 }
 
 }  // namespace win

@@ -3,13 +3,14 @@
 #include <commctrl.h>
 
 #include "ui/win/application.h"
+#include "ui/win/wide_text.h"
 
 namespace win {
 
 bool ToolTip::Create(HWND owner, DWORD style) {
   const Application* app = Application::Current();
-  HINSTANCE instance = app != nullptr ? app->Instance() : GetModuleHandleA(nullptr);
-  hwnd_ = CreateWindowExA(0, TOOLTIPS_CLASSA, nullptr, WS_POPUP | style, CW_USEDEFAULT,
+  HINSTANCE instance = app != nullptr ? app->Instance() : GetModuleHandleW(nullptr);
+  hwnd_ = CreateWindowExW(0, TOOLTIPS_CLASSW, nullptr, WS_POPUP | style, CW_USEDEFAULT,
                           CW_USEDEFAULT, CW_USEDEFAULT, CW_USEDEFAULT, owner, nullptr, instance,
                           nullptr);
   return hwnd_ != nullptr;
@@ -23,38 +24,39 @@ void ToolTip::Destroy() {
 }
 
 void ToolTip::SetMaxTipWidth(int pixels) {
-  SendMessageA(hwnd_, TTM_SETMAXTIPWIDTH, 0, pixels);
+  SendMessageW(hwnd_, TTM_SETMAXTIPWIDTH, 0, pixels);
 }
 
 bool ToolTip::AddTool(HWND tool, const std::string& text) {
-  TTTOOLINFOA info{};
+  std::wstring wide = WideFromUtf8(text);
+  TTTOOLINFOW info{};
   // The record size the classic (version 5) common controls accept; no manifest asks for more.
-  info.cbSize = TTTOOLINFOA_V2_SIZE;
+  info.cbSize = TTTOOLINFOW_V2_SIZE;
   info.uFlags = TTF_IDISHWND;
   info.hwnd = GetParent(tool);
   info.uId = reinterpret_cast<UINT_PTR>(tool);
-  info.lpszText = const_cast<char*>(text.c_str());
-  return SendMessageA(hwnd_, TTM_ADDTOOLA, 0, reinterpret_cast<LPARAM>(&info)) != FALSE;
+  info.lpszText = wide.data();
+  return SendMessageW(hwnd_, TTM_ADDTOOLW, 0, reinterpret_cast<LPARAM>(&info)) != FALSE;
 }
 
 void ToolTip::SetDelayTime(DWORD which, int milliseconds) {
-  SendMessageA(hwnd_, TTM_SETDELAYTIME, which, MAKELPARAM(milliseconds, 0));
+  SendMessageW(hwnd_, TTM_SETDELAYTIME, which, MAKELPARAM(milliseconds, 0));
 }
 
 void ToolTip::SetTipTextColor(COLORREF color) {
-  SendMessageA(hwnd_, TTM_SETTIPTEXTCOLOR, color, 0);
+  SendMessageW(hwnd_, TTM_SETTIPTEXTCOLOR, color, 0);
 }
 
 void ToolTip::SetTipBkColor(COLORREF color) {
-  SendMessageA(hwnd_, TTM_SETTIPBKCOLOR, color, 0);
+  SendMessageW(hwnd_, TTM_SETTIPBKCOLOR, color, 0);
 }
 
 void ToolTip::Activate(bool active) {
-  SendMessageA(hwnd_, TTM_ACTIVATE, active ? TRUE : FALSE, 0);
+  SendMessageW(hwnd_, TTM_ACTIVATE, active ? TRUE : FALSE, 0);
 }
 
 void ToolTip::RelayEvent(const MSG& message) {
-  SendMessageA(hwnd_, TTM_RELAYEVENT, 0, reinterpret_cast<LPARAM>(&message));
+  SendMessageW(hwnd_, TTM_RELAYEVENT, 0, reinterpret_cast<LPARAM>(&message));
 }
 
 }  // namespace win

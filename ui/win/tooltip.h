@@ -21,7 +21,8 @@ class ToolTip {
   HWND Handle() const { return hwnd_; }
 
   void SetMaxTipWidth(int pixels);
-  // A tool identified by its window handle; the tooltip keeps its own copy of the text.
+  // A tool identified by its window handle; the tooltip keeps its own copy of the text
+  // (UTF-8).
   bool AddTool(HWND tool, const std::string& text);
   void SetDelayTime(DWORD which, int milliseconds);
   void SetTipTextColor(COLORREF color);
