@@ -3,6 +3,9 @@
 
 Usage: batch_vs_7zip.py TARNWICK_CLI PICTURE_FOLDER [ROUNDS]
 
+Also times `tarnwick-cli verify` of the same images, which the batch runs on every image before
+it takes its name, and prints the ratio without it.
+
 PICTURE_FOLDER holds logo.jpg, idle_channel.bmp, singleipc.bmp and versionlogo.bmp. Each round
 makes the batch (one job), then unpacks every package it made and packs each again with the
 same 7-Zip and the same switches, timing only the packing. The ratio of the batch's time to the
@@ -68,6 +71,11 @@ def one_round(cli, seven, manifest, work):
                    stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
     batch = time.perf_counter() - began
 
+    images = [os.path.join(out, f"NVR-{i}.bin") for i in range(1, VARIANTS + 1)]
+    began = time.perf_counter()
+    subprocess.run([cli, "verify", *images], check=True, stdout=subprocess.DEVNULL)
+    verifying = time.perf_counter() - began
+
     packing = 0.0
     for i in range(1, VARIANTS + 1):
         unpacked = os.path.join(work, f"u{i}")
@@ -83,7 +91,7 @@ def one_round(cli, seven, manifest, work):
         subprocess.run([seven, "a", "-t7z", "-spd", again, os.path.join(unpacked, "cust")],
                        check=True, stdout=subprocess.DEVNULL)
         packing += time.perf_counter() - began
-    return batch, packing
+    return batch, packing, verifying
 
 
 def main():
@@ -94,17 +102,23 @@ def main():
     seven = archiver()
     with tempfile.TemporaryDirectory() as work:
         manifest = write_manifest(work, os.path.abspath(pictures))
-        batches, packings = [], []
+        batches, packings, verifyings = [], [], []
         for _ in range(rounds):
-            batch, packing = one_round(cli, seven, manifest, work)
+            batch, packing, verifying = one_round(cli, seven, manifest, work)
             batches.append(batch)
             packings.append(packing)
+            verifyings.append(verifying)
     batch = statistics.median(batches)
     packing = statistics.median(packings)
-    print(f"{VARIANTS}-variant batch:            {batch:8.3f} s (median of {rounds})")
-    print(f"7-Zip packing the same archives: {packing:8.3f} s")
+    verifying = statistics.median(verifyings)
+    print(f"{VARIANTS}-variant batch:              {batch:8.3f} s (median of {rounds})")
+    print(f"7-Zip packing the same archives:   {packing:8.3f} s")
+    print(f"verify of the same images, alone:  {verifying:8.3f} s")
     ratio = batch / packing
     print(f"ratio: {ratio:.3f} (goal < 1.10)")
+    # Every image is verified before it takes its name, which runs 7-Zip again to list the
+    # package and read its documents: what the batch costs besides that check.
+    print(f"ratio without the verification:   {(batch - verifying) / packing:.3f}")
     return 0 if ratio < 1.10 else 1
 
 
