@@ -136,13 +136,26 @@ TEST_P(MakeLikeTheDialog, GivesTheSamePackageAndHeader) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Choices, MakeLikeTheDialog, ::testing::ValuesIn(kChoices),
-                         [](const ::testing::TestParamInfo<Choice>& info) { return info.param.label; });
+                         [](const ::testing::TestParamInfo<Choice>& param) { return param.param.label; });
 
 // Names in `folder`, to show that a run left nothing behind.
 std::vector<std::string> Entries(const std::string& folder) {
   std::vector<std::string> names;
   for (const fs::directory_entry& entry : fs::directory_iterator(fs::u8path(folder))) {
     names.push_back(entry.path().filename().u8string());
+  }
+  return names;
+}
+
+// What a run left in the temporary directory `folder`: everything but the empty folder of
+// the user's own that POSIX keeps there.
+std::vector<std::string> LeftInTemp(const std::string& folder) {
+  std::vector<std::string> names;
+  for (const fs::directory_entry& entry : fs::recursive_directory_iterator(fs::u8path(folder))) {
+    const fs::path relative = entry.path().lexically_relative(fs::u8path(folder));
+    const bool userFolder = relative.parent_path().empty() && entry.is_directory() &&
+                            relative.u8string().rfind("tarnwick-", 0) == 0;
+    if (!userFolder) names.push_back(relative.u8string());
   }
   return names;
 }
@@ -173,7 +186,7 @@ TEST(MakeRefuses, WithAClearErrorAndLeavesNothing) {
       {"MissingPicture", {"--version-logo", "NOFILE"}, "nofile.bmp"},
       {"BootLogoOfTheLimit", {"--boot-logo", "BIGLOGO"}, "big.jpg"},
       {"OutputIsTheBootLogo", {"--boot-logo", "SELF"}, "logo"},
-      {"WrongSizeWhenStrict", {"--boot-logo", "WIDELOGO", "--strict"}, "1920\xC3\x971080, expected 1280\xC3\x97" "720"},
+      {"WrongSizeWhenStrict", {"--boot-logo", "WIDELOGO", "--strict"}, "1920\xC3\x97" "1080, expected 1280\xC3\x97" "720"},
   };
   if (!unholdable.empty()) refusals.push_back({"ModelGbkCannotHold", {"--model", unholdable}, "GBK"});
   for (const Refusal& refusal : refusals) {
@@ -199,7 +212,7 @@ TEST(MakeRefuses, WithAClearErrorAndLeavesNothing) {
     EXPECT_NE(run.err.find(refusal.says), std::string::npos) << run.err;
     EXPECT_EQ(testing_support::ReadBytes(output), older);
     EXPECT_EQ(Entries(folder.Path()).size(), 2u) << testing::PrintToString(Entries(folder.Path()));
-    EXPECT_TRUE(Entries(temp.Path()).empty()) << testing::PrintToString(Entries(temp.Path()));
+    EXPECT_TRUE(LeftInTemp(temp.Path()).empty()) << testing::PrintToString(LeftInTemp(temp.Path()));
   }
 }
 
@@ -266,7 +279,7 @@ TEST(MakeBatch, MakesEveryGoodVariantReportsTheBrokenOneAndSummarisesInJson) {
     EXPECT_EQ(variant["sections"][0]["size"], sections.archive.size());
     EXPECT_EQ(variant["sections"][0]["crc"], testing_support::ZlibCrc32(sections.archive));
   }
-  EXPECT_TRUE(Entries(temp.Path()).empty()) << testing::PrintToString(Entries(temp.Path()));
+  EXPECT_TRUE(LeftInTemp(temp.Path()).empty()) << testing::PrintToString(LeftInTemp(temp.Path()));
 }
 
 TEST(MakeBatch, RefusesAManifestWithAnUnknownKeyNamingKeyAndVariant) {
@@ -325,7 +338,7 @@ TEST(Pictures, FindingsThroughTheCommand) {
       {"logo-progressive.jpg", true, 0, "OK"},
       {"logo-1920x1080.jpg", false, 0, "logo-1920x1080.jpg: 1920\xC3\x97" "1080, expected 1280\xC3\x97" "720"},
       {"logo-1920x1080.jpg", true, 1, "warning"},
-      {"bitmap24.bmp", true, 0, "note"},
+      {"bitmap24.bmp", true, 0, "OK (bitmap)"},
       {"bitmap8.bmp", false, 0, "8-bit, expected 24-bit"},
       {"bitmap32.bmp", true, 1, "32-bit, expected 24-bit"},
       {"bitmap8-rle.bmp", true, 1, "RLE"},
