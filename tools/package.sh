@@ -73,6 +73,8 @@ out="$stage/$name"
 mkdir -p "$out/picture" "$out/licenses"
 for program in "${programs[@]}"; do cp "$bin/$program" "$out/"; done
 cp "$bin"/picture/* "$out/picture/"
+# An example manifest for "tarnwick-cli make --batch", naming the pictures beside it.
+cp docs/batch-manifest.json "$out/"
 
 # Windows editors expect CRLF; the byte-order mark lets old Notepad read the Chinese lines.
 crlf() { sed 's/\r$//; s/$/\r/'; }
