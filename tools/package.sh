@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
-# Builds the release archive dist/Tarnwick-<version>-win64.zip: Tarnwick.exe, the Windows
-# 7-Zip (7z.exe) with its licence texts, the default pictures and a short readme, in one
-# folder that runs wherever it is unzipped, with nothing to install; and dist/SHA256SUMS.
+# Builds the release archive dist/Tarnwick-<version>-win64.zip: Tarnwick.exe, the console
+# program tarnwick-cli.exe, the Windows 7-Zip (7z.exe) with its licence texts, the default
+# pictures and a short readme, in one folder that runs wherever it is unzipped, with nothing to
+# install; and dist/SHA256SUMS.
 #
 # Two runs on one commit give the same zip, byte for byte: the build time is the last
 # commit's (SOURCE_DATE_EPOCH, unless set already), the programs carry no link time, and the
@@ -31,8 +32,8 @@ deps="${TARNWICK_DEPS:-$root/.deps}"
 
 # What the zip holds beside the picture folder: the targets to build and the files of the
 # build's program folder to ship.
-targets=(Tarnwick)
-programs=(Tarnwick.exe 7z.exe)
+targets=(Tarnwick tarnwick_cli)
+programs=(Tarnwick.exe tarnwick-cli.exe 7z.exe)
 
 # The build stamp is read at configure time, so configure again with this release's date.
 cmake --preset windows -B "$build" >/dev/null
@@ -132,6 +133,11 @@ sizes to replace with your own:
 
 Each Generate writes the image where you choose and leaves a copy of its
 archive, cust.7z, beside Tarnwick.exe.
+
+tarnwick-cli.exe, a console program, looks inside images from a command prompt
+or a script: "tarnwick-cli info IMAGE" shows the header, "tarnwick-cli verify
+IMAGE..." checks images fully (exit status 0 when all are OK), and "tarnwick-cli
+extract IMAGE -o FOLDER" writes their pieces. "tarnwick-cli --help" tells more.
 
 运行：解压到任意文件夹，双击 Tarnwick.exe 即可，无需安装。请保持 7z.exe 与
 Tarnwick.exe 在同一文件夹。picture 文件夹中是各尺寸的占位图片，请换成贵公司的图片。

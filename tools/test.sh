@@ -19,7 +19,7 @@ cmake --preset linux-asan >/dev/null
 cmake --build --preset linux-asan -j "$jobs"
 ctest --preset linux-asan -j "$jobs"
 
-echo "== fuzzing the image checker (bounded) =="
+echo "== fuzzing the image checker and the inspector (bounded) =="
 bash tools/fuzz.sh 60
 
 source tools/wine-env.sh

@@ -69,7 +69,7 @@ def text(name):
 
 # The programs: no link time in the header (the build stamp's own date is compared above,
 # through the bytes of two builds made minutes apart).
-for program in ("Tarnwick.exe",):
+for program in ("Tarnwick.exe", "tarnwick-cli.exe"):
     data = a.read(top + program)
     header = struct.unpack_from("<I", data, 0x3C)[0]
     if data[header:header + 4] != b"PE\0\0":

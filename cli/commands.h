@@ -1,0 +1,23 @@
+#pragma once
+
+#include <string>
+#include <vector>
+
+namespace cli {
+
+// Each returns the program's exit status.
+int RunInfo(const std::string& image, bool json);
+int RunVerify(const std::vector<std::string>& images, bool json);
+
+struct ExtractRequest {
+  std::string image;
+  std::string folder;
+  bool unpack = false;
+  bool force = false;
+};
+int RunExtract(const ExtractRequest& request);
+
+// The 7-Zip program the tool uses: beside it, or (natively) on the search path.
+std::string FindArchiver();
+
+}  // namespace cli

@@ -1,0 +1,43 @@
+#include <cstdio>
+
+#include "cli/cli_output.h"
+#include "cli/commands.h"
+#include "cli/header_description.h"
+#include "inspect/extract_image.h"
+#include "inspect/scratch_folder.h"
+#include "inspect/seven_zip_reader.h"
+
+namespace cli {
+
+int RunExtract(const ExtractRequest& request) {
+  inspect::ScratchFolder scratch;
+  std::string error;
+  if (!scratch.CreateTemporary("tarnwick-cli-", error)) {
+    PrintError("extract", error);
+    return kExitError;
+  }
+  inspect::SevenZipReader reader(FindArchiver(), scratch.Path());
+  const auto describe = [&](const inspect::HeaderView& view) {
+    return HeaderJson(request.image, view).dump(2, ' ', false,
+                                                nlohmann::json::error_handler_t::replace) +
+           "\n";
+  };
+  inspect::ExtractOptions options;
+  options.unpack = request.unpack;
+  options.force = request.force;
+  const inspect::ExtractOutcome outcome =
+      inspect::ExtractImage(request.image, request.folder, options, describe, reader);
+  for (const std::string& path : outcome.written) std::printf("%s\n", path.c_str());
+  switch (outcome.status) {
+    case inspect::ExtractOutcome::Status::Done:
+      return kExitOk;
+    case inspect::ExtractOutcome::Status::Unreadable:
+      PrintError(request.image, outcome.error);
+      return kExitError;
+    default:
+      PrintError(request.image, outcome.error);
+      return kExitFailed;
+  }
+}
+
+}  // namespace cli

@@ -1,0 +1,108 @@
+#include <cstdio>
+#include <string>
+
+#include "cli/cli_output.h"
+#include "cli/commands.h"
+#include "inspect/scratch_folder.h"
+#include "inspect/seven_zip_reader.h"
+#include "inspect/verify_image.h"
+
+namespace cli {
+namespace {
+
+using nlohmann::json;
+
+json FindingsJson(const inspect::Findings& findings) {
+  json list = json::array();
+  for (const inspect::Finding& finding : findings) {
+    list.push_back({{"check", finding.check}, {"detail", finding.detail}});
+  }
+  return list;
+}
+
+json LogoJson(const inspect::LogoCheck& logo) {
+  return {{"format", inspect::FormatName(logo.picture.format)},
+          {"width", logo.picture.width},
+          {"height", logo.picture.height},
+          {"bits_per_pixel", logo.picture.bitsPerPixel},
+          {"size", logo.size}};
+}
+
+json VerificationJson(const std::string& path, const inspect::Verification& result) {
+  json out = {{"path", JsonPath(path)},
+              {"verdict", result.Ok() ? "OK" : "FAILED"},
+              {"failures", FindingsJson(result.failures)},
+              {"warnings", FindingsJson(result.warnings)}};
+  json sections = json::array();
+  for (const inspect::SectionView& section : result.view.PresentSections()) {
+    json item = {{"label", section.label}, {"stored_crc", section.entry.crc}};
+    item["computed_crc"] =
+        result.crcTaken[section.index] ? json(result.crc[section.index]) : json(nullptr);
+    sections.push_back(item);
+  }
+  out["sections"] = sections;
+  out["package"] = nullptr;
+  if (result.package && result.package->listed) {
+    json entries = json::array();
+    for (const inspect::ArchiveEntry& entry : result.package->entries) {
+      entries.push_back({{"path", entry.name}, {"folder", entry.folder}, {"size", entry.size}});
+    }
+    out["package"] = {{"entries", entries}};
+  }
+  out["logo"] = result.logo ? LogoJson(*result.logo) : json(nullptr);
+  return out;
+}
+
+void PrintText(const std::string& path, const inspect::Verification& result) {
+  std::printf("%s: %s\n", path.c_str(), result.Ok() ? "OK" : "FAILED");
+  for (const inspect::Finding& finding : result.failures) {
+    std::printf("  failed   %s: %s\n", finding.check.c_str(), finding.detail.c_str());
+  }
+  for (const inspect::Finding& finding : result.warnings) {
+    std::printf("  warning  %s: %s\n", finding.check.c_str(), finding.detail.c_str());
+  }
+  if (result.package && result.package->listed) {
+    std::printf("  package  7z archive of %zu entries\n", result.package->entries.size());
+  }
+  if (result.logo) {
+    const inspect::PictureInfo& picture = result.logo->picture;
+    std::printf("  logo     %s", inspect::FormatName(picture.format));
+    if (picture.width != 0 || picture.height != 0) {
+      std::printf(" %ux%u, %u-bit", static_cast<unsigned>(picture.width),
+                  static_cast<unsigned>(picture.height), picture.bitsPerPixel);
+    }
+    std::printf(", %llu bytes\n", static_cast<unsigned long long>(result.logo->size));
+  }
+}
+
+}  // namespace
+
+int RunVerify(const std::vector<std::string>& images, bool asJson) {
+  inspect::ScratchFolder scratch;
+  std::string error;
+  if (!scratch.CreateTemporary("tarnwick-cli-", error)) {
+    PrintError("verify", error);
+    return kExitError;
+  }
+  inspect::SevenZipReader reader(FindArchiver(), scratch.Path());
+  int status = kExitOk;
+  json results = json::array();
+  for (const std::string& image : images) {
+    const inspect::Verification result = inspect::VerifyImage(image, reader, scratch.Path());
+    if (!result.complete) {
+      PrintError(image, result.error);
+      status = kExitError;
+      continue;
+    }
+    if (!result.Ok() && status == kExitOk) status = kExitFailed;
+    if (asJson) {
+      results.push_back(VerificationJson(image, result));
+    } else {
+      PrintText(image, result);
+    }
+  }
+  if (asJson) PrintJson(results);
+  return status;
+}
+
+}  // namespace cli

@@ -1,0 +1,98 @@
+#include "inspect/archive_listing.h"
+
+#include <algorithm>
+#include <cstdlib>
+#include <sstream>
+
+namespace inspect {
+namespace {
+
+void Finish(std::vector<ArchiveEntry>& entries, ArchiveEntry& entry, bool& open) {
+  if (open) {
+    std::replace(entry.name.begin(), entry.name.end(), '\\', '/');
+    entries.push_back(entry);
+  }
+  entry = ArchiveEntry{};
+  open = false;
+}
+
+// "A -rw-r--r--", "D drwxr-xr-x", "A lrwxrwxrwx", "AL": Windows attribute letters (L for a
+// reparse point), then the Unix mode when the archive carries one.
+bool AttributesSayLink(const std::string& value) {
+  const std::size_t blank = value.find(' ');
+  const std::string windows = value.substr(0, blank);
+  if (windows.find('L') != std::string::npos) return true;
+  return blank != std::string::npos && value.size() > blank + 1 && value[blank + 1] == 'l';
+}
+
+void Take(ArchiveEntry& entry, bool& open, const std::string& key, const std::string& value) {
+  if (key == "Path") {
+    entry.path = value;
+    entry.name = value;
+    open = true;
+  } else if (key == "Folder") {
+    entry.folder = entry.folder || value == "+";
+  } else if (key == "Attributes") {
+    entry.folder = entry.folder || (!value.empty() && value.substr(0, value.find(' ')).find('D') !=
+                                                          std::string::npos);
+    entry.link = entry.link || AttributesSayLink(value);
+  } else if (key == "Symbolic Link" || key == "Hard Link") {
+    entry.link = entry.link || !value.empty();
+  } else if (key == "Size") {
+    entry.size = std::strtoull(value.c_str(), nullptr, 10);
+  }
+}
+
+}  // namespace
+
+std::vector<ArchiveEntry> ParseListing(const std::string& text) {
+  std::vector<ArchiveEntry> entries;
+  std::istringstream lines(text);
+  std::string line;
+  bool inEntries = false;
+  bool open = false;
+  ArchiveEntry entry;
+  while (std::getline(lines, line)) {
+    if (!line.empty() && line.back() == '\r') line.pop_back();
+    if (!inEntries) {
+      inEntries = line == "----------";
+      continue;
+    }
+    if (line.empty()) {
+      Finish(entries, entry, open);
+      continue;
+    }
+    const std::size_t equals = line.find(" = ");
+    if (equals != std::string::npos) {
+      Take(entry, open, line.substr(0, equals), line.substr(equals + 3));
+    } else if (line.size() >= 2 && line.compare(line.size() - 2, 2, " =") == 0) {
+      Take(entry, open, line.substr(0, line.size() - 2), std::string());
+    }
+  }
+  Finish(entries, entry, open);
+  return entries;
+}
+
+std::string UnsafeEntryReason(const ArchiveEntry& entry) {
+  const std::string& name = entry.name;
+  if (entry.link) return "is a link";
+  if (name.empty()) return "has no name";
+  if (name[0] == '/') return "is an absolute path";
+  if (name.find(':') != std::string::npos) return "names a drive or a stream";
+  std::size_t start = 0;
+  while (start <= name.size()) {
+    std::size_t end = name.find('/', start);
+    if (end == std::string::npos) end = name.size();
+    if (name.compare(start, end - start, "..") == 0 && end - start == 2) {
+      return "steps out of its folder with \"..\"";
+    }
+    start = end + 1;
+  }
+  return std::string();
+}
+
+bool InPackageFolder(const ArchiveEntry& entry) {
+  return entry.name == "cust" || entry.name.compare(0, 5, "cust/") == 0;
+}
+
+}  // namespace inspect

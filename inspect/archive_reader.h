@@ -1,0 +1,36 @@
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "inspect/archive_listing.h"
+
+namespace inspect {
+
+struct ArchiveListing {
+  enum class Status {
+    Listed,        // `entries` holds the archive's entries
+    NotAnArchive,  // the archiver ran and could not read it as a 7z archive
+    ToolFailed,    // the archiver could not be run: nothing is known about the archive
+  };
+  Status status = Status::ToolFailed;
+  std::vector<ArchiveEntry> entries;
+  std::string error;  // why, when not listed
+};
+
+// Reads 7z archives. The inspector reaches the archiver only through this, so the archive's
+// reading can be replaced where no archiver may run.
+class ArchiveReader {
+ public:
+  virtual ~ArchiveReader() = default;
+  virtual ArchiveListing List(const std::string& archive) = 0;
+  // The bytes of one listed entry (its `path` as listed). False, with the reason in `error`,
+  // when it cannot be read.
+  virtual bool ReadEntry(const std::string& archive, const std::string& entryPath,
+                         std::string& bytes, std::string& error) = 0;
+  // Unpacks the whole archive into the existing folder `folder`.
+  virtual bool Unpack(const std::string& archive, const std::string& folder,
+                      std::string& error) = 0;
+};
+
+}  // namespace inspect

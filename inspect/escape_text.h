@@ -1,0 +1,24 @@
+#pragma once
+
+#include <cstddef>
+#include <string>
+
+namespace inspect {
+
+// Bytes as printable ASCII: a backslash is doubled and every byte outside 0x20..0x7E becomes
+// \xNN, so a text from an untrusted header can be shown and put into JSON safely.
+std::string EscapeBytes(const char* data, std::size_t size);
+
+// A zero-filled text field: its bytes up to the first zero (all of them when it has none),
+// escaped.
+template <std::size_t N>
+std::string FieldText(const char (&field)[N]) {
+  std::size_t size = 0;
+  while (size < N && field[size] != '\0') ++size;
+  return EscapeBytes(field, size);
+}
+
+// "0x" and eight hexadecimal digits.
+std::string Hex32(unsigned long value);
+
+}  // namespace inspect

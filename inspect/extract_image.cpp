@@ -1,0 +1,222 @@
+#include "inspect/extract_image.h"
+
+#include <array>
+#include <memory>
+#include <utility>
+
+#include "image/image_header.h"
+#include "inspect/image_scan.h"
+#include "inspect/scratch_folder.h"
+#include "inspect/section_sinks.h"
+#include "package/byte_file.h"
+#include "package/path_helpers.h"
+#include "platform/file_system.h"
+#include "platform/move_path.h"
+#include "platform/text_rules.h"
+
+namespace inspect {
+namespace {
+
+using Status = ExtractOutcome::Status;
+
+constexpr char kHeaderFile[] = "header.json";
+
+struct Piece {
+  std::string relative;  // below the target folder, with the system's separator
+  bool folder = false;
+};
+
+ExtractOutcome Stop(Status status, const std::string& error) {
+  ExtractOutcome outcome;
+  outcome.status = status;
+  outcome.error = error;
+  return outcome;
+}
+
+std::string Native(std::string name) {
+  const char separator = platform::NativeRules().separator;
+  for (char& c : name) {
+    if (c == '/') c = separator;
+  }
+  return name;
+}
+
+// An existing file is replaced only with --force; an existing folder never.
+std::string Conflict(const std::string& target, bool folder, bool force) {
+  platform::FileStatus status;
+  if (!platform::PathExists(target)) return std::string();
+  if (!platform::StatPath(target, status) || platform::IsLink(target)) {
+    return target + " exists and is not a plain file";
+  }
+  if (folder) return status.isFolder ? std::string() : target + " exists and is not a folder";
+  if (status.isFolder) return target + " exists and is a folder";
+  return force ? std::string() : target + " exists (--force replaces it)";
+}
+
+std::string LayoutProblem(const HeaderView& view, bool unpack) {
+  if (!view.Complete()) {
+    return "not an image: the file holds " + std::to_string(view.available) + " of the header's " +
+           std::to_string(image::kHeaderSize) + " bytes";
+  }
+  for (const SectionView& section : view.PresentSections()) {
+    if (section.End() > view.length) {
+      return std::string(section.label) + " runs past the end of the file";
+    }
+  }
+  if (unpack && (view.header.type & image::SECTION_TGZ) == 0) {
+    return "the image has no tgz section to unpack";
+  }
+  return std::string();
+}
+
+// Writes every present section into `staging` in one pass, and header.json beside them.
+std::string WriteSections(const std::string& image, const std::string& staging,
+                          const HeaderDescriber& describe, std::vector<Piece>& pieces,
+                          Status& status) {
+  HeaderView view;
+  std::string error;
+  status = Status::Unreadable;
+  if (!ReadHeader(image, view, error)) return error;
+  std::array<std::unique_ptr<FileSink>, 6> files;
+  SectionSinks sinks{};
+  status = Status::Failed;
+  for (const SectionView& section : view.PresentSections()) {
+    const std::string name = SectionFileName(section.label);
+    files[section.index] = std::make_unique<FileSink>();
+    if (!files[section.index]->Open(JoinPath(staging, name), error)) return error;
+    sinks[section.index] = files[section.index].get();
+    pieces.push_back({name, false});
+  }
+  ImageScan scan;
+  if (!ScanImage(image, sinks, scan, error)) return error;
+  for (auto& file : files) {
+    if (file && !file->Close(error)) return error;
+  }
+  const std::string problem = LayoutProblem(scan.view, false);
+  if (!problem.empty()) return problem;
+  if (!package::WriteByteFile(JoinPath(staging, kHeaderFile), describe(scan.view))) {
+    return "cannot write " + std::string(kHeaderFile);
+  }
+  pieces.insert(pieces.begin(), {kHeaderFile, false});
+  return std::string();
+}
+
+// Collects what 7-Zip unpacked, folders before what they hold; refuses links.
+std::string CollectUnpacked(const std::string& root, const std::string& relative,
+                            std::vector<Piece>& pieces) {
+  std::vector<platform::FolderEntry> entries;
+  const std::string folder = relative.empty() ? root : JoinPath(root, relative);
+  if (!platform::ListFolder(folder, entries)) return "cannot list the unpacked files";
+  for (const platform::FolderEntry& entry : entries) {
+    const std::string name = relative.empty() ? entry.name : JoinPath(relative, entry.name);
+    if (entry.kind == platform::EntryKind::Link) return "the package holds a link: " + name;
+    pieces.push_back({name, entry.kind == platform::EntryKind::Folder});
+    if (entry.kind == platform::EntryKind::Folder) {
+      const std::string problem = CollectUnpacked(root, name, pieces);
+      if (!problem.empty()) return problem;
+    }
+  }
+  return std::string();
+}
+
+std::string UnpackPackage(ArchiveReader& reader, const std::string& staging,
+                          const std::string& folder, bool force, std::vector<Piece>& pieces,
+                          Status& status) {
+  const std::string archive = JoinPath(staging, SectionFileName("tgz"));
+  const ArchiveListing listing = reader.List(archive);
+  if (listing.status != ArchiveListing::Status::Listed) {
+    status = listing.status == ArchiveListing::Status::ToolFailed ? Status::Unreadable
+                                                                  : Status::Failed;
+    return "tgz is not a 7z archive" + (listing.error.empty() ? "" : ": " + listing.error);
+  }
+  status = Status::Failed;
+  for (const ArchiveEntry& entry : listing.entries) {
+    std::string reason = UnsafeEntryReason(entry);
+    if (reason.empty() && !InPackageFolder(entry)) reason = "is not under cust/";
+    if (!reason.empty()) return "archive entry \"" + entry.name + "\" " + reason + "; nothing unpacked";
+    const std::string conflict = Conflict(JoinPath(folder, Native(entry.name)), entry.folder, force);
+    if (!conflict.empty()) return conflict;
+  }
+  const std::string unpacked = JoinPath(staging, "unpacked");
+  std::string error;
+  if (!platform::MakeFolder(unpacked)) return "cannot make " + unpacked;
+  if (!reader.Unpack(archive, unpacked, error)) return "7-Zip could not unpack the package: " + error;
+  std::vector<Piece> found;
+  const std::string problem = CollectUnpacked(unpacked, "", found);
+  if (!problem.empty()) return problem;
+  for (Piece& piece : found) {
+    const std::string conflict = Conflict(JoinPath(folder, piece.relative), piece.folder, force);
+    if (!conflict.empty()) return conflict;
+    piece.relative = JoinPath("unpacked", piece.relative);
+    pieces.push_back(piece);
+  }
+  return std::string();
+}
+
+// The final name of a piece staged at `relative`: unpacked files lose their "unpacked" folder.
+std::string FinalName(const std::string& relative) {
+  const std::string prefix = JoinPath("unpacked", "");
+  return relative.compare(0, prefix.size(), prefix) == 0 ? relative.substr(prefix.size())
+                                                         : relative;
+}
+
+}  // namespace
+
+std::string SectionFileName(const std::string& label) {
+  if (label == "tgz") return "cust.7z";
+  if (label == "logo") return "logo.jpg";
+  return label + ".bin";
+}
+
+ExtractOutcome ExtractImage(const std::string& image, const std::string& folder,
+                            const ExtractOptions& options, const HeaderDescriber& describe,
+                            ArchiveReader& reader) {
+  HeaderView view;
+  std::string error;
+  if (!ReadHeader(image, view, error)) return Stop(Status::Unreadable, error);
+  const std::string problem = LayoutProblem(view, options.unpack);
+  if (!problem.empty()) return Stop(Status::Failed, problem);
+
+  std::vector<std::string> names{kHeaderFile};
+  for (const SectionView& section : view.PresentSections()) names.push_back(SectionFileName(section.label));
+  for (const std::string& name : names) {
+    const std::string conflict = Conflict(JoinPath(folder, name), false, options.force);
+    if (!conflict.empty()) return Stop(Status::Failed, conflict);
+  }
+  if (!platform::PathExists(folder)) package::CreateFolderChain(folder);
+  platform::FileStatus status;
+  if (!platform::StatPath(folder, status) || !status.isFolder) {
+    return Stop(Status::Failed, "cannot make the folder " + folder);
+  }
+
+  ScratchFolder staging;
+  if (!staging.Create(folder, ".tarnwick-cli-", error)) return Stop(Status::Failed, error);
+  std::vector<Piece> pieces;
+  Status failure = Status::Failed;
+  error = WriteSections(image, staging.Path(), describe, pieces, failure);
+  if (error.empty() && options.unpack) {
+    error = UnpackPackage(reader, staging.Path(), folder, options.force, pieces, failure);
+  }
+  if (!error.empty()) return Stop(failure, error);
+
+  ExtractOutcome outcome;
+  for (const Piece& piece : pieces) {
+    const std::string target = JoinPath(folder, FinalName(piece.relative));
+    if (piece.folder) {
+      if (!platform::PathExists(target) && !platform::MakeFolder(target)) {
+        return Stop(Status::Failed, "cannot make " + target);
+      }
+      continue;
+    }
+    if (!platform::MovePath(staging / piece.relative, target, options.force)) {
+      ExtractOutcome failed = Stop(Status::Failed, "cannot put " + target + " in place");
+      failed.written = outcome.written;
+      return failed;
+    }
+    outcome.written.push_back(target);
+  }
+  outcome.status = Status::Done;
+  return outcome;
+}
+
+}  // namespace inspect

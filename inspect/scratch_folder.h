@@ -1,0 +1,30 @@
+#pragma once
+
+#include <string>
+
+namespace inspect {
+
+// `folder` and `name` joined by the system's separator (none added after one already there).
+std::string JoinPath(const std::string& folder, const std::string& name);
+
+// A new folder of this process's own, removed with everything in it when the object goes.
+class ScratchFolder {
+ public:
+  ScratchFolder() = default;
+  ~ScratchFolder();
+  ScratchFolder(const ScratchFolder&) = delete;
+  ScratchFolder& operator=(const ScratchFolder&) = delete;
+
+  // Makes a folder named `prefix` and a number not used before inside `parent`. False, with
+  // the reason in `error`, when none can be made.
+  bool Create(const std::string& parent, const std::string& prefix, std::string& error);
+  // The same inside the system's temporary folder.
+  bool CreateTemporary(const std::string& prefix, std::string& error);
+  const std::string& Path() const { return path_; }
+  std::string operator/(const std::string& name) const { return JoinPath(path_, name); }
+
+ private:
+  std::string path_;
+};
+
+}  // namespace inspect

@@ -1,0 +1,108 @@
+#include "inspect/seven_zip_reader.h"
+
+#include <fstream>
+#include <iterator>
+#include <utility>
+#include <vector>
+
+#include "inspect/scratch_folder.h"
+#include "package/archiver.h"
+#include "platform/captured_run.h"
+
+namespace inspect {
+namespace {
+
+std::string ReadWholeFile(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+// The last lines 7-Zip wrote on standard error, joined: they say why it stopped.
+std::string Summary(const std::string& text) {
+  std::string summary;
+  std::size_t start = 0;
+  while (start < text.size()) {
+    std::size_t end = text.find('\n', start);
+    if (end == std::string::npos) end = text.size();
+    std::string line = text.substr(start, end - start);
+    if (!line.empty() && line.back() == '\r') line.pop_back();
+    if (!line.empty()) summary += (summary.empty() ? "" : "; ") + line;
+    start = end + 1;
+  }
+  return summary.size() > 300 ? summary.substr(0, 300) + "..." : summary;
+}
+
+}  // namespace
+
+SevenZipReader::SevenZipReader(std::string archiver, std::string scratchFolder)
+    : archiver_(std::move(archiver)),
+      outputPath_(JoinPath(scratchFolder, "7z-output.txt")),
+      errorPath_(JoinPath(scratchFolder, "7z-errors.txt")) {}
+
+bool SevenZipReader::Run(const std::vector<std::string>& arguments, int& exitCode,
+                         std::string& error) {
+  platform::Command command;
+  command.program = archiver_;
+  command.arguments = arguments;
+  command.commandLine = "\"" + archiver_ + "\"";
+  for (const std::string& argument : arguments) command.commandLine += " \"" + argument + "\"";
+  if (archiver_.empty()) {
+    error = "7-Zip was not found";
+    return false;
+  }
+  switch (platform::RunCaptured(command, outputPath_, errorPath_, package::kArchiverTimeoutMs,
+                                &exitCode)) {
+    case platform::RunOutcome::Finished:
+      return true;
+    case platform::RunOutcome::TimedOut:
+      error = "7-Zip did not finish in time";
+      return false;
+    default:
+      error = "7-Zip (" + archiver_ + ") could not be started";
+      return false;
+  }
+}
+
+std::string SevenZipReader::ErrorText() const { return Summary(ReadWholeFile(errorPath_)); }
+
+ArchiveListing SevenZipReader::List(const std::string& archive) {
+  ArchiveListing listing;
+  int exitCode = 0;
+  // -t7z: the section must be a 7z archive, whatever else 7-Zip could open it as.
+  if (!Run({"l", "-slt", "-t7z", "-sccUTF-8", archive}, exitCode, listing.error)) {
+    return listing;
+  }
+  if (exitCode != 0) {
+    listing.status = ArchiveListing::Status::NotAnArchive;
+    listing.error = ErrorText();
+    return listing;
+  }
+  listing.status = ArchiveListing::Status::Listed;
+  listing.entries = ParseListing(ReadWholeFile(outputPath_));
+  return listing;
+}
+
+bool SevenZipReader::ReadEntry(const std::string& archive, const std::string& entryPath,
+                               std::string& bytes, std::string& error) {
+  int exitCode = 0;
+  if (!Run({"e", "-so", "-t7z", "-r-", archive, entryPath}, exitCode, error)) return false;
+  if (exitCode != 0) {
+    error = ErrorText();
+    return false;
+  }
+  bytes = ReadWholeFile(outputPath_);
+  return true;
+}
+
+bool SevenZipReader::Unpack(const std::string& archive, const std::string& folder,
+                            std::string& error) {
+  int exitCode = 0;
+  if (!Run({"x", "-t7z", "-y", "-o" + folder, archive}, exitCode, error)) return false;
+  if (exitCode != 0) {
+    error = ErrorText();
+    return false;
+  }
+  return true;
+}
+
+}  // namespace inspect

@@ -1,0 +1,44 @@
+#pragma once
+
+#include <array>
+#include <cstddef>
+#include <cstdint>
+#include <optional>
+#include <string>
+
+#include "inspect/archive_reader.h"
+#include "inspect/finding.h"
+#include "inspect/header_view.h"
+#include "inspect/logo_checks.h"
+#include "inspect/package_checks.h"
+
+namespace inspect {
+
+// A boot logo larger than this is not held in memory to be looked at: the dialog's logos are
+// under 128 KB.
+constexpr std::size_t kMaxInspectedLogo = 16u << 20;
+
+struct Verification {
+  // False when the image, its copy of the archive or the archiver could not be handled;
+  // `error` says why, and there is no verdict.
+  bool complete = false;
+  std::string error;
+  HeaderView view;
+  std::array<bool, 6> crcTaken{};
+  std::array<std::uint32_t, 6> crc{};
+  Findings failures;
+  Findings warnings;
+  std::optional<PackageCheck> package;
+  std::optional<LogoCheck> logo;
+
+  bool Ok() const { return complete && failures.empty(); }
+};
+
+// Everything verify looks at, in one pass over the file: the header (see CheckHeader), every
+// present section's CRC over its bytes, the package in the tgz section (see CheckPackage), and
+// the boot logo (see CheckLogo). The archive is copied into `scratchFolder`, an existing
+// private folder, for `reader`.
+Verification VerifyImage(const std::string& path, ArchiveReader& reader,
+                         const std::string& scratchFolder);
+
+}  // namespace inspect

@@ -1,0 +1,55 @@
+#include "tests/cli/cli_run.h"
+
+#include <gtest/gtest.h>
+
+#include "platform/captured_run.h"
+#include "platform/program_path.h"
+#include "platform/text_rules.h"
+#include "tests/support/file_bytes.h"
+#include "tests/support/temp_folder.h"
+
+namespace cli_test {
+
+bool IsWindowsBuild() { return platform::NativeRules().separator == '\\'; }
+
+nlohmann::json CliRun::Json() const {
+  try {
+    return nlohmann::json::parse(out);
+  } catch (const nlohmann::json::exception& error) {
+    ADD_FAILURE() << "not JSON (" << error.what() << "):\n" << out;
+    return nullptr;
+  }
+}
+
+CliRun RunCli(const std::vector<std::string>& arguments) {
+  const std::string self = platform::ProgramPath();
+  const char separator = platform::NativeRules().separator;
+  platform::Command command;
+  command.program = self.substr(0, self.find_last_of(separator) + 1) +
+                    (IsWindowsBuild() ? "tarnwick-cli.exe" : "tarnwick-cli");
+  command.arguments = arguments;
+  command.commandLine = "\"" + command.program + "\"";
+  for (const std::string& argument : arguments) command.commandLine += " \"" + argument + "\"";
+
+  testing_support::TempFolder streams;
+  CliRun run;
+  const platform::RunOutcome outcome = platform::RunCaptured(
+      command, streams / "out.txt", streams / "err.txt", 120000, &run.exitCode);
+  EXPECT_EQ(outcome, platform::RunOutcome::Finished) << command.commandLine;
+  const auto text = [](const std::string& path) {
+    const testing_support::Bytes bytes = testing_support::ReadBytes(path);
+    std::string result(bytes.begin(), bytes.end());
+    // The Windows console run time writes CRLF line ends.
+    std::string lines;
+    for (std::size_t i = 0; i < result.size(); ++i) {
+      if (result[i] == '\r' && i + 1 < result.size() && result[i + 1] == '\n') continue;
+      lines += result[i];
+    }
+    return lines;
+  };
+  run.out = text(streams / "out.txt");
+  run.err = text(streams / "err.txt");
+  return run;
+}
+
+}  // namespace cli_test

@@ -1,0 +1,24 @@
+#pragma once
+
+#include <nlohmann/json.hpp>
+
+#include <string>
+#include <vector>
+
+namespace cli_test {
+
+struct CliRun {
+  int exitCode = -1;
+  std::string out;
+  std::string err;
+  // Standard output parsed as JSON; a test failure (and null) when it is not JSON.
+  nlohmann::json Json() const;
+};
+
+// Runs the real tarnwick-cli beside the test program (under Wine on the Windows build, as a
+// Windows child process) with `arguments`, capturing both output streams.
+CliRun RunCli(const std::vector<std::string>& arguments);
+
+bool IsWindowsBuild();
+
+}  // namespace cli_test
