@@ -15,7 +15,7 @@
 #include "package/path_helpers.h"
 #include "platform/encoding.h"
 #include "platform/file_system.h"
-#include "platform/move_file.h"
+#include "platform/move_path.h"
 #include "platform/sha256.h"
 #include "platform/unique_name.h"
 #include "preflight/picture_rules.h"
@@ -151,7 +151,7 @@ VariantResult MakeVariant(const Variant& variant, const VariantOptions& options)
     return Failed(result, "cannot read the image made back");
   }
   result.sha256 = platform::ToHex(digest);
-  if (!platform::MoveFileOver(request.output, variant.output)) {
+  if (!platform::MovePath(request.output, variant.output, true)) {
     platform::RemoveFile(request.output);
     return Failed(result, "cannot give the image its name " +
                               platform::ToUtf8(variant.output));
