@@ -1,4 +1,4 @@
-// tarnwick-cli: looks inside firmware images, verifies them and takes them apart.
+// tarnwick-cli: makes firmware images, looks inside them, verifies them and takes them apart.
 #include <CLI/CLI.hpp>
 
 #include <string>
@@ -6,7 +6,9 @@
 
 #include "cli/cli_output.h"
 #include "cli/commands.h"
+#include "cli/make_commands.h"
 #include "package/release_version.h"
+#include "platform/encoding.h"
 
 int main(int argc, char** argv) {
   CLI::App app{"Looks inside Tarnwick firmware images, verifies them and extracts their sections.",
@@ -39,6 +41,42 @@ int main(int argc, char** argv) {
   extract->add_flag("--unpack", extractRequest.unpack, "Also unpack the package with 7-Zip");
   extract->add_flag("--force", extractRequest.force, "Replace existing files");
 
+  cli::MakeRequest makeRequest;
+  CLI::App* make = app.add_subcommand(
+      "make", "Make an image as the dialog does, or many from a batch manifest.");
+  make->footer("Exit status: 0 when every image was made, 1 when any failed, 2 for a usage "
+               "error or a manifest that cannot be used. With SOURCE_DATE_EPOCH set, or "
+               "--reproducible, the same inputs give the same image bytes.");
+  make->add_option("-o,--output", makeRequest.variant.output, "The image to write");
+  make->add_option("--model", makeRequest.variant.model, "The OEM model name");
+  make->add_option("--boot-logo", makeRequest.variant.bootLogo, "The boot logo (JPEG)");
+  make->add_option("--idle-channel", makeRequest.variant.idleChannel, "The idle-channel picture (BMP)");
+  make->add_option("--single-ipc", makeRequest.variant.singleIpc, "The channel-not-added picture (BMP)");
+  make->add_option("--version-logo", makeRequest.variant.versionLogo, "The version-information picture (BMP)");
+  make->add_flag("--clear-all", makeRequest.variant.clearAll,
+                 "Clear all earlier customisation (the other choices are then left out)");
+  make->add_flag("--strict", makeRequest.strict, "Pictures not as expected are errors");
+  make->add_flag("--reproducible", makeRequest.reproducible,
+                 "Same inputs, same bytes (times from SOURCE_DATE_EPOCH, else 1970)");
+  make->add_flag("--json", makeRequest.json, "Print a JSON summary");
+  make->add_option("--batch", makeRequest.manifest, "A manifest of variants to make");
+  make->add_option("-d,--output-dir", makeRequest.outputFolder, "The folder for a batch's images");
+  make->add_option("--jobs", makeRequest.jobs, "Images made at once in a batch")
+      ->check(CLI::Range(1u, 64u));
+
+  std::vector<std::string> pictureFiles;
+  bool picturesJson = false;
+  bool picturesStrict = false;
+  CLI::App* pictures = app.add_subcommand(
+      "pictures", "Check pictures against what the recorder shows, as make does.");
+  pictures->footer("The role follows the name: logo.jpg (or any .jpg) is the boot logo, "
+                   "singleipc.bmp, idle_channel.bmp, versionlogo.bmp (or any .bmp) the bitmaps. "
+                   "Exit status: 0 when all pass, 1 when any has an error (or, with --strict, "
+                   "a warning), 2 for a usage error.");
+  pictures->add_option("FILE", pictureFiles, "The picture files")->required();
+  pictures->add_flag("--json", picturesJson, "Print JSON instead of text");
+  pictures->add_flag("--strict", picturesStrict, "Warnings fail too");
+
   try {
     app.parse(argc, argv);
   } catch (const CLI::ParseError& error) {
@@ -48,5 +86,22 @@ int main(int argc, char** argv) {
   }
   if (info->parsed()) return cli::RunInfo(infoImage, infoJson);
   if (verify->parsed()) return cli::RunVerify(verifyImages, verifyJson);
+  if (make->parsed()) {
+    const bool batch = !makeRequest.manifest.empty();
+    const bool single = !makeRequest.variant.output.empty();
+    const bool chosen = makeRequest.variant.model || makeRequest.variant.bootLogo ||
+                        makeRequest.variant.idleChannel || makeRequest.variant.singleIpc ||
+                        makeRequest.variant.versionLogo || makeRequest.variant.clearAll;
+    if (batch == single || (batch && chosen) || (single && !makeRequest.outputFolder.empty())) {
+      cli::PrintError("usage", "make needs either -o OUT with the choices, or --batch MANIFEST "
+                               "-d OUTDIR (see --help)");
+      return cli::kExitError;
+    }
+    makeRequest.variant.name = makeRequest.variant.output;
+    // The command line comes in the system code page; the model goes on in UTF-8.
+    if (makeRequest.variant.model) makeRequest.variant.model = platform::ToUtf8(*makeRequest.variant.model);
+    return cli::RunMake(makeRequest);
+  }
+  if (pictures->parsed()) return cli::RunPictures(pictureFiles, picturesJson, picturesStrict);
   return cli::RunExtract(extractRequest);
 }

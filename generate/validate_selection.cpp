@@ -3,7 +3,6 @@
 #include <cstdint>
 #include <string>
 
-#include "generate/control_ids.h"
 #include "generate/entry_exists.h"
 #include "generate/trim.h"
 #include "platform/encoding.h"
@@ -16,92 +15,91 @@ namespace {
 // The recorder refuses boot logos of 128 KB or more.
 constexpr std::uint64_t kBootLogoLimitBytes = 0x20000;
 
-void ShowError(FormAccess& form, const std::string& utf8Text) {
-  form.ShowMessage(utf8Text, std::string("ERROR"));
-}
-
 // The path is shown as typed, the reason right after it.
-void ShowPathError(FormAccess& form, const std::string& path, const std::string& utf8Reason) {
-  form.ShowMessage(platform::ToUtf8(path) + utf8Reason, std::string("ERROR"));
+Notice PathError(const std::string& path, const std::string& utf8Reason) {
+  return Notice{Notice::Box::Error, platform::ToUtf8(path) + utf8Reason};
 }
 
-std::string TrimmedText(FormAccess& form, int editId) {
-  return TrimWhiteSpace(form.GetText(editId), platform::NativeRules());
+std::string Trimmed(const ChoiceItem& item) {
+  return TrimWhiteSpace(item.text, platform::NativeRules());
 }
 
-bool IsActive(FormAccess& form, int checkId) {
-  return form.IsChecked(checkId) && form.IsEnabled(checkId);
-}
+bool IsActive(const ChoiceItem& item) { return item.ticked && item.enabled; }
 
 // The documents carry GBK and the save dialog shows the name: both take it as typed, not
 // from its system-code-page form, which lacks Chinese on a system of another language.
-bool ReadModelAsTyped(FormAccess& form, OemSelection& selection) {
-  const std::string typed =
-      TrimWhiteSpace(form.GetTextUtf8(ids::kModelEdit), platform::PosixUtf8Rules());
+std::optional<Notice> ReadModelAsTyped(const ChoiceItem& item, OemSelection& selection) {
+  const std::string typed = TrimWhiteSpace(item.textUtf8, platform::PosixUtf8Rules());
   std::string gbk;
   if (!platform::Utf8ToGbk(typed, gbk)) {
-    ShowError(form, "定制型号中有GBK编码无法表示的字符，请重新输入!");
-    return false;
+    return ErrorNotice("定制型号中有GBK编码无法表示的字符，请重新输入!");
   }
   selection.modelUtf8 = typed;
   selection.modelGbk = gbk;
-  return true;
+  return std::nullopt;
 }
 
-bool ReadModel(FormAccess& form, OemSelection& selection) {
-  selection.model = TrimmedText(form, ids::kModelEdit);
+std::optional<Notice> ReadModel(const ChoiceItem& item, OemSelection& selection) {
+  selection.model = Trimmed(item);
   // Only the tick matters here: a ticked box that clear-all has disabled still complains.
-  if (form.IsChecked(ids::kModelCheck) && selection.model.empty()) {
-    ShowError(form, "定制型号为空，请重新输入，或者不要选择定制型号!");
-    return false;
+  if (item.ticked && selection.model.empty()) {
+    return ErrorNotice("定制型号为空，请重新输入，或者不要选择定制型号!");
   }
   selection.useModel = 0;
-  if (!IsActive(form, ids::kModelCheck) || selection.model.empty()) return true;
-  if (!ReadModelAsTyped(form, selection)) return false;
+  if (!IsActive(item) || selection.model.empty()) return std::nullopt;
+  if (std::optional<Notice> error = ReadModelAsTyped(item, selection)) return error;
   selection.useModel = 1;
-  return true;
+  return std::nullopt;
 }
 
-bool ExistsOrComplain(FormAccess& form, const std::string& path) {
-  if (EntryExists(path)) return true;
-  ShowPathError(form, path, "文件不存在，请重新选择有效文件!");
-  return false;
+std::optional<Notice> MissingFile(const std::string& path) {
+  if (EntryExists(path)) return std::nullopt;
+  return PathError(path, "文件不存在，请重新选择有效文件!");
 }
 
-bool ReadBootLogo(FormAccess& form, OemSelection& selection) {
+std::optional<Notice> ReadBootLogo(const ChoiceItem& item, OemSelection& selection) {
   selection.useBootLogo = 0;
-  selection.bootLogoPath = TrimmedText(form, ids::kBootLogoEdit);
-  if (!IsActive(form, ids::kBootLogoCheck)) return true;
-  if (!ExistsOrComplain(form, selection.bootLogoPath)) return false;
+  selection.bootLogoPath = Trimmed(item);
+  if (!IsActive(item)) return std::nullopt;
+  if (std::optional<Notice> missing = MissingFile(selection.bootLogoPath)) return missing;
   // An entry whose status cannot be read is let through; the image writer will find out.
   platform::FileStatus status;
   if (platform::StatPath(selection.bootLogoPath, status) && status.size >= kBootLogoLimitBytes) {
-    ShowPathError(form, selection.bootLogoPath, "文件太大了，请保持图片大小在128KB以下");
-    return false;
+    return PathError(selection.bootLogoPath, "文件太大了，请保持图片大小在128KB以下");
   }
   selection.useBootLogo = 1;
-  return true;
+  return std::nullopt;
 }
 
-bool ReadPicture(FormAccess& form, int checkId, int editId, int& use, std::string& path) {
+std::optional<Notice> ReadPicture(const ChoiceItem& item, int& use, std::string& path) {
   use = 0;
-  path = TrimmedText(form, editId);
-  if (!IsActive(form, checkId)) return true;
-  if (!ExistsOrComplain(form, path)) return false;
+  path = Trimmed(item);
+  if (!IsActive(item)) return std::nullopt;
+  if (std::optional<Notice> missing = MissingFile(path)) return missing;
   use = 1;
-  return true;
+  return std::nullopt;
 }
 
 }  // namespace
 
+std::optional<Notice> CheckChoices(const Choices& choices, OemSelection& selection) {
+  if (std::optional<Notice> error = ReadModel(choices.model, selection)) return error;
+  if (std::optional<Notice> error = ReadBootLogo(choices.bootLogo, selection)) return error;
+  if (std::optional<Notice> error = ReadPicture(choices.idleChannel, selection.useIdleChannel,
+                                                selection.idleChannelPath)) {
+    return error;
+  }
+  if (std::optional<Notice> error =
+          ReadPicture(choices.singleIpc, selection.useSingleIpc, selection.singleIpcPath)) {
+    return error;
+  }
+  return ReadPicture(choices.versionLogo, selection.useVersionLogo, selection.versionLogoPath);
+}
+
 bool ValidateSelection(FormAccess& form, OemSelection& selection) {
-  return ReadModel(form, selection) && ReadBootLogo(form, selection) &&
-         ReadPicture(form, ids::kIdleChannelCheck, ids::kIdleChannelEdit, selection.useIdleChannel,
-                     selection.idleChannelPath) &&
-         ReadPicture(form, ids::kSingleIpcCheck, ids::kSingleIpcEdit, selection.useSingleIpc,
-                     selection.singleIpcPath) &&
-         ReadPicture(form, ids::kVersionLogoCheck, ids::kVersionLogoEdit, selection.useVersionLogo,
-                     selection.versionLogoPath);
+  const std::optional<Notice> error = CheckChoices(ReadChoices(form), selection);
+  if (error) ShowNotice(form, *error);
+  return !error;
 }
 
 }  // namespace generate

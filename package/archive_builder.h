@@ -29,4 +29,21 @@ struct ArchiverRun {
 int BuildArchiveWith(const ArchiverRun& archiver, MessageOwner& owner, const std::string& sourceFolder,
                      const std::string& destFolder, const std::string& name, platform::Clock& clock);
 
+// What one build did, for callers that tell the user their own way.
+struct ArchiveBuild {
+  bool made = false;
+  // When not made and something is to be said: the text of BuildArchive's box, in UTF-8.
+  std::string failure;
+};
+
+// The archiver BuildArchive would run: beside the tool, else (POSIX) on PATH.
+ArchiverRun DefaultArchiver();
+
+// BuildArchiveWith without a box: the failure comes back as text. The clock's pauses are
+// those of BuildArchive; a clock that does not pause makes none.
+ArchiveBuild BuildArchiveQuietly(const ArchiverRun& archiver, const std::string& sourceFolder,
+                                 const std::string& destFolder, const std::string& name,
+                                 platform::Clock& clock,
+                                 const ArchiveOptions& options = ArchiveOptions());
+
 }  // namespace package

@@ -57,6 +57,9 @@ std::string FindOnSearchPath(const std::string& searchPath, const std::vector<co
   return std::string();
 }
 
+// One thread, modification times only: see ArchiveOptions.
+constexpr const char* kReproducibleSwitches[] = {"-mmt1", "-mtm=on", "-mtc=off", "-mta=off"};
+
 }  // namespace
 
 std::string LocateArchiver(const std::string& moduleDir, const std::string& searchPath,
@@ -75,13 +78,23 @@ std::string LocateArchiver(const std::string& moduleDir, const std::string& sear
 }
 
 platform::Command ArchiverCommand(const std::string& archiver, const std::string& archive,
-                                  const std::string& sourceFolder) {
+                                  const std::string& sourceFolder, const ArchiveOptions& options) {
   platform::Command command;
   command.program = archiver;
   // -spd: a "*" or "?" in the source's path is part of its name, never a pattern that could
   // match nothing, or something else, and leave an empty or wrong package.
-  command.arguments = {"a", "-t7z", "-spd", archive, sourceFolder};
-  command.commandLine = "\"" + archiver + "\" a -t7z \"" + archive + "\" \"" + sourceFolder + "\"";
+  command.arguments = {"a", "-t7z", "-spd"};
+  std::string fixed;
+  if (options.reproducible) {
+    for (const char* option : kReproducibleSwitches) {
+      command.arguments.push_back(option);
+      fixed += std::string(" ") + option;
+    }
+  }
+  command.arguments.push_back(archive);
+  command.arguments.push_back(sourceFolder);
+  command.commandLine =
+      "\"" + archiver + "\" a -t7z" + fixed + " \"" + archive + "\" \"" + sourceFolder + "\"";
   return command;
 }
 

@@ -20,10 +20,19 @@ constexpr unsigned kArchiverTimeoutMs = 10u * 60u * 1000u;
 std::string LocateArchiver(const std::string& moduleDir, const std::string& searchPath,
                            const platform::TextRules& rules);
 
+// How the archive is packed. A reproducible archive takes nothing from the moment or the
+// machine: one compression thread (the split of the work among threads, and so the bytes,
+// would follow the processor count), only the entries' modification times (which the caller
+// fixes), no creation or access times.
+struct ArchiveOptions {
+  bool reproducible = false;
+};
+
 // Packs `sourceFolder` into the new 7z archive `archive`. The command line is for Windows
 // and the argument vector, which never passes through a shell, for POSIX; the vector also
 // tells 7-Zip to take the source's name literally, since POSIX names may hold "*" and "?".
 platform::Command ArchiverCommand(const std::string& archiver, const std::string& archive,
-                                  const std::string& sourceFolder);
+                                  const std::string& sourceFolder,
+                                  const ArchiveOptions& options = ArchiveOptions());
 
 }  // namespace package

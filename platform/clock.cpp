@@ -2,6 +2,7 @@
 
 #include <chrono>
 #include <ctime>
+#include <mutex>
 #include <thread>
 
 namespace platform {
@@ -11,7 +12,9 @@ class RealClock final : public Clock {
  public:
   LocalTime Now() override {
     const std::time_t now = std::time(nullptr);
-    // The tool has one thread, so the shared result of localtime is safe here.
+    // localtime shares one result between threads; the command line makes images on several.
+    static std::mutex sharedResult;
+    const std::lock_guard<std::mutex> lock(sharedResult);
     const std::tm* parts = std::localtime(&now);
     LocalTime time;
     if (parts == nullptr) return time;
@@ -29,10 +32,21 @@ class RealClock final : public Clock {
   }
 };
 
+class UnpausedClock final : public Clock {
+ public:
+  LocalTime Now() override { return SystemClock().Now(); }
+  void Pause(unsigned) override {}
+};
+
 }  // namespace
 
 Clock& SystemClock() {
   static RealClock clock;
+  return clock;
+}
+
+Clock& NoPauseClock() {
+  static UnpausedClock clock;
   return clock;
 }
 

@@ -23,4 +23,8 @@ class Clock {
 // The real clock and sleep of the system.
 Clock& SystemClock();
 
+// The real clock without the pauses, for runs that nobody watches. Safe to share between
+// threads.
+Clock& NoPauseClock();
+
 }  // namespace platform

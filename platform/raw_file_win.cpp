@@ -26,7 +26,9 @@ int RefusalOf(int handle) {
 
 bool RawFile::OpenForReading(const char* path) {
   Close();
-  handle_ = ::_open(path, _O_RDONLY | _O_BINARY);
+  // Not inherited: a program another thread starts must not hold this file open after we
+  // are done with it, where it would stop the file, or its folder, from being removed.
+  handle_ = ::_open(path, _O_RDONLY | _O_BINARY | _O_NOINHERIT);
   if (handle_ < 0) return false;
   const int reason = RefusalOf(handle_);
   if (reason != 0) {

@@ -74,6 +74,8 @@ out="$stage/$name"
 mkdir -p "$out/picture" "$out/licenses"
 for program in "${programs[@]}"; do cp "$bin/$program" "$out/"; done
 cp "$bin"/picture/* "$out/picture/"
+# An example manifest for "tarnwick-cli make --batch", naming the pictures beside it.
+cp docs/batch-manifest.json "$out/"
 
 # Windows editors expect CRLF; the byte-order mark lets old Notepad read the Chinese lines.
 crlf() { sed 's/\r$//; s/$/\r/'; }
@@ -135,7 +137,10 @@ archive, cust.7z, beside Tarnwick.exe.
 tarnwick-cli.exe, a console program, looks inside images from a command prompt
 or a script: "tarnwick-cli info IMAGE" shows the header, "tarnwick-cli verify
 IMAGE..." checks images fully (exit status 0 when all are OK), and "tarnwick-cli
-extract IMAGE -o FOLDER" writes their pieces. "tarnwick-cli --help" tells more.
+extract IMAGE -o FOLDER" writes their pieces. "tarnwick-cli make" makes images
+as Generate does, many at once with "--batch batch-manifest.json -d FOLDER" (the
+example beside it names the pictures in the picture folder). "tarnwick-cli
+--help" tells more.
 
 运行：解压到任意文件夹，双击 Tarnwick.exe 即可，无需安装。请保持 7z.exe 与
 Tarnwick.exe 在同一文件夹。picture 文件夹中是各尺寸的占位图片，请换成贵公司的图片。

@@ -1,0 +1,143 @@
+#include <algorithm>
+#include <atomic>
+#include <cstdio>
+#include <mutex>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "cli/cli_output.h"
+#include "cli/make_commands.h"
+#include "cli/manifest.h"
+#include "platform/console_text.h"
+#include "platform/file_system.h"
+#include "platform/quiet_stdout.h"
+#include "platform/encoding.h"
+
+namespace cli {
+namespace {
+
+void ErrorLine(const std::string& what, const std::string& why) {
+  platform::WriteUtf8(stderr, std::string(kProgramName) + ": " + what + ": " + why + "\n");
+}
+
+void TellFindings(const std::string& name, const VariantResult& result) {
+  for (const std::string& warning : result.warnings) ErrorLine(name, "warning: " + warning);
+  for (const std::string& note : result.notes) ErrorLine(name, "note: " + note);
+}
+
+bool Options(const MakeRequest& request, VariantOptions& options) {
+  options.strict = request.strict;
+  std::string error;
+  std::int64_t epoch = 0;
+  if (!ReproducibleEpoch(epoch, error)) {
+    ErrorLine("make", error);
+    return false;
+  }
+  // The usual convention: a set SOURCE_DATE_EPOCH asks for a reproducible result.
+  const bool fromEnvironment = std::getenv("SOURCE_DATE_EPOCH") != nullptr;
+  options.make.reproducible = request.reproducible || fromEnvironment;
+  options.make.epochSeconds = epoch;
+  return true;
+}
+
+int MakeOne(const MakeRequest& request, const VariantOptions& options) {
+  VariantResult result;
+  {
+    const platform::QuietStdout quiet;
+    result = MakeVariant(request.variant, options);
+  }
+  const std::string output = platform::ToUtf8(request.variant.output);
+  TellFindings(output, result);
+  if (request.json) {
+    PrintJson(VariantJson(request.variant, result));
+  } else if (result.ok) {
+    platform::WriteUtf8(stdout, output + ": made, SHA-256 " + result.sha256 + "\n");
+  }
+  if (!result.ok) {
+    ErrorLine(output, result.error);
+    return kExitFailed;
+  }
+  return kExitOk;
+}
+
+// Every variant, each on one of `jobs` threads; each gets working folders of its own.
+std::vector<VariantResult> MakeAll(const std::vector<Variant>& variants, const VariantOptions& options,
+                                   unsigned jobs) {
+  std::vector<VariantResult> results(variants.size());
+  std::atomic<std::size_t> next{0};
+  std::size_t finished = 0;
+  std::mutex progress;
+  const bool showProgress = platform::IsTerminal(stderr);
+  const auto work = [&]() {
+    for (std::size_t i = next++; i < variants.size(); i = next++) {
+      results[i] = MakeVariant(variants[i], options);
+      const std::lock_guard<std::mutex> lock(progress);
+      ++finished;
+      if (!showProgress) continue;
+      platform::WriteUtf8(stderr, "[" + std::to_string(finished) + "/" +
+                                      std::to_string(variants.size()) + "] " +
+                                      platform::ToUtf8(variants[i].name) + " ... " +
+                                      (results[i].ok ? "ok" : "FAILED") + "\n");
+    }
+  };
+  const unsigned threads = std::max(1u, std::min<unsigned>(jobs, static_cast<unsigned>(variants.size())));
+  std::vector<std::thread> pool;
+  for (unsigned t = 1; t < threads; ++t) pool.emplace_back(work);
+  work();
+  for (std::thread& thread : pool) thread.join();
+  return results;
+}
+
+int MakeBatch(const MakeRequest& request, const VariantOptions& options) {
+  if (request.outputFolder.empty()) {
+    ErrorLine("usage", "--batch needs the output folder (-d)");
+    return kExitError;
+  }
+  platform::FileStatus status;
+  if (!platform::StatPath(request.outputFolder, status)) platform::MakeFolder(request.outputFolder);
+  if (!platform::StatPath(request.outputFolder, status) || !status.isFolder) {
+    ErrorLine(platform::ToUtf8(request.outputFolder), "not a folder that can be made");
+    return kExitError;
+  }
+  std::vector<Variant> variants;
+  std::string error;
+  if (!ReadManifest(request.manifest, request.outputFolder, variants, error)) {
+    ErrorLine(platform::ToUtf8(request.manifest), error);
+    return kExitError;
+  }
+  std::vector<VariantResult> results;
+  {
+    const platform::QuietStdout quiet;
+    results = MakeAll(variants, options, request.jobs);
+  }
+  std::size_t failed = 0;
+  nlohmann::json summary = nlohmann::json::array();
+  for (std::size_t i = 0; i < variants.size(); ++i) {
+    const std::string name = platform::ToUtf8(variants[i].name);
+    TellFindings(name, results[i]);
+    if (!results[i].ok) {
+      ++failed;
+      ErrorLine(name, results[i].error);
+    }
+    if (request.json) summary.push_back(VariantJson(variants[i], results[i]));
+  }
+  platform::WriteUtf8(stderr, std::string(kProgramName) + ": made " +
+                                  std::to_string(variants.size() - failed) + " of " +
+                                  std::to_string(variants.size()) + " images" +
+                                  (failed == 0 ? "" : ", " + std::to_string(failed) + " failed") +
+                                  "\n");
+  if (request.json) PrintJson({{"variants", summary}, {"failed", failed}});
+  return failed == 0 ? kExitOk : kExitFailed;
+}
+
+}  // namespace
+
+int RunMake(const MakeRequest& request) {
+  VariantOptions options;
+  if (!Options(request, options)) return kExitError;
+  if (!request.manifest.empty()) return MakeBatch(request, options);
+  return MakeOne(request, options);
+}
+
+}  // namespace cli

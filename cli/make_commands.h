@@ -1,0 +1,25 @@
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "cli/variant_maker.h"
+
+namespace cli {
+
+struct MakeRequest {
+  Variant variant;  // one image; its name is the output's
+  std::string manifest;  // a batch instead, when not empty
+  std::string outputFolder;
+  unsigned jobs = 1;
+  bool strict = false;
+  bool reproducible = false;
+  bool json = false;
+};
+
+// Each returns the program's exit status: 0 when everything was made (or passed), 1 when
+// something failed, 2 for a usage error.
+int RunMake(const MakeRequest& request);
+int RunPictures(const std::vector<std::string>& files, bool json, bool strict);
+
+}  // namespace cli

@@ -1,0 +1,144 @@
+#include "generate/package_steps.h"
+
+#include <cerrno>
+#include <cstring>
+
+#include "generate/archive_limit.h"
+#include "image/image_checker.h"
+#include "image/image_header.h"
+#include "image/image_writer.h"
+#include "package/config_documents.h"
+#include "package/path_helpers.h"
+#include "platform/encoding.h"
+#include "platform/entry_stamp.h"
+#include "platform/file_system.h"
+#include "platform/same_file.h"
+#include "platform/temp_dir.h"
+
+namespace generate {
+namespace {
+
+StepResult Done() { return StepResult{}; }
+
+StepResult Failed(std::optional<Notice> notice) { return StepResult{false, std::move(notice)}; }
+
+void CopyPictures(const RunPaths& paths, const OemSelection& selection) {
+  if (selection.useIdleChannel == 1) {
+    platform::CopyFileOver(selection.idleChannelPath, paths.idleChannelPicture);
+  }
+  if (selection.useSingleIpc == 1) {
+    platform::CopyFileOver(selection.singleIpcPath, paths.singleIpcPicture);
+  }
+  if (selection.useVersionLogo == 1) {
+    platform::CopyFileOver(selection.versionLogoPath, paths.versionLogoPicture);
+  }
+}
+
+// The files first: writing into the folder would change its own time again.
+bool StampPackage(const RunPaths& paths, std::int64_t epochSeconds) {
+  for (const std::string* file : {&paths.currentConfig, &paths.specificConfig,
+                                  &paths.idleChannelPicture, &paths.singleIpcPicture,
+                                  &paths.versionLogoPicture}) {
+    if (platform::PathExists(*file) && !platform::StampEntry(*file, epochSeconds, false)) {
+      return false;
+    }
+  }
+  return platform::StampEntry(paths.packageFolder, epochSeconds, true);
+}
+
+}  // namespace
+
+StepResult FindTempDirectory(const platform::TextRules& rules, std::string& tempDir) {
+  const bool found = platform::TempDirectory(tempDir);
+  if (found) tempDir = CleanFolderPath(tempDir, rules);
+  // A directory too long to hold every path of the run is as unusable as none at all.
+  if (!found || !RunPathsFit(tempDir)) return Failed(ErrorNotice("获取临时目录失败"));
+  return Done();
+}
+
+StepResult CheckOutputIsNotBootLogo(const std::string& output, const OemSelection& selection) {
+  if (selection.useBootLogo == 1 && platform::SameFile(output, selection.bootLogoPath)) {
+    return Failed(ErrorNotice("输出文件不能是启动logo文件本身，请选择其他保存路径。"));
+  }
+  return Done();
+}
+
+StepResult MakeWorkingFolder(const std::string& tempDir, const std::string& stamp,
+                             const platform::TextRules& rules, RunPaths& paths) {
+  std::string made;
+  if (!platform::MakeUniqueFolder(tempDir, WorkingFolderPrefix(stamp), made)) {
+    return Failed(std::nullopt);
+  }
+  paths = ComposeRunPaths(made + rules.separator, package::GetModuleDir(), rules);
+  return Done();
+}
+
+StepResult StagePackage(const RunPaths& paths, const OemSelection& selection, int clearAll,
+                        const MakeOptions& options) {
+  package::CreateFolderChain(paths.packageFolder);
+  if (package::WriteCurrentConfig(paths.currentConfig, clearAll) == 0) return Failed(std::nullopt);
+  if (selection.useModel == 1) {
+    package::WriteGbkSpecificConfig(1, paths.specificConfig, selection.modelGbk);
+  }
+  CopyPictures(paths, selection);
+  if (options.reproducible && !StampPackage(paths, options.epochSeconds)) {
+    return Failed(std::nullopt);
+  }
+  return Done();
+}
+
+StepResult PackArchive(const RunPaths& paths, platform::Clock& clock, const MakeOptions& options,
+                       const package::ArchiverRun& archiver) {
+  package::ArchiveOptions archiveOptions;
+  archiveOptions.reproducible = options.reproducible;
+  const package::ArchiveBuild build = package::BuildArchiveQuietly(
+      archiver, paths.packageFolder, paths.normalizedWorkingFolder, "cust", clock, archiveOptions);
+  if (!build.made) {
+    if (build.failure.empty()) return Failed(std::nullopt);
+    return Failed(Notice{Notice::Box::Plain, build.failure});
+  }
+  platform::FileStatus status;
+  if (!platform::StatPath(paths.archive, status)) {
+    return Failed(ErrorNotice("生成定制压缩文件失败。"));
+  }
+  if (!ArchiveFits(status.size)) {
+    return Failed(Notice{Notice::Box::Error, ArchiveTooBigMessage(status.size)});
+  }
+  return Done();
+}
+
+std::string BootLogoToWrite(const OemSelection& selection) {
+  return selection.useBootLogo == 1 ? selection.bootLogoPath : std::string();
+}
+
+std::uint32_t SectionFlags(const std::string& bootLogo) {
+  return bootLogo.empty() ? image::SECTION_TGZ : (image::SECTION_TGZ | image::SECTION_LOGO);
+}
+
+int WriteImageFile(const RunPaths& paths, const std::string& bootLogo, const std::string& output,
+                   Notice& told) {
+  const int written = image::write_firmware_image(nullptr, nullptr, nullptr, paths.archive.c_str(),
+                                                  nullptr, bootLogo.c_str(), nullptr, nullptr,
+                                                  output.c_str(), SectionFlags(bootLogo));
+  told = Notice{Notice::Box::App, written == 0 ? "固件生成成功！" : "固件生成失败！"};
+  return written;
+}
+
+StepResult ReadImageBack(const std::string& output) {
+  image::ImageHeader header{};
+  std::uint32_t total = 0;
+  std::uint32_t kernel = 0;
+  std::uint32_t rootfs = 0;
+  std::uint32_t uboot = 0;
+  std::uint32_t tgz = 0;
+  std::uint32_t oem = 0;
+  std::uint32_t logo = 0;
+  const int checked = image::check_firmware_image(output.c_str(), &header, &total, &kernel, &rootfs,
+                                                  &uboot, &tgz, &oem, &logo);
+  const int error = errno;
+  if (checked == 0) return Done();
+  return Failed(Notice{Notice::Box::Plain, "check firmware " + platform::ToUtf8(output) + " fail(" +
+                                               platform::ToUtf8(std::strerror(error)) + ")\n"});
+}
+
+}  // namespace generate
