@@ -9,7 +9,7 @@
 #include "package/release_version.h"
 
 int main(int argc, char** argv) {
-  CLI::App app{"Looks inside Tarnwick firmware images, verifies them and extracts their sections.",
+  CLI::App app{"Looks inside Tarnwick firmware images, verifies them, extracts their sections and reports them.",
                cli::kProgramName};
   app.set_version_flag("--version", std::string(cli::kProgramName) + " " + package::kVersionText);
   app.require_subcommand(1);
@@ -39,6 +39,21 @@ int main(int argc, char** argv) {
   extract->add_flag("--unpack", extractRequest.unpack, "Also unpack the package with 7-Zip");
   extract->add_flag("--force", extractRequest.force, "Replace existing files");
 
+  std::vector<std::string> reportImages;
+  std::string reportFolder;
+  CLI::App* report = app.add_subcommand(
+      "report", "Write one self-contained HTML page per image, and an index for several.");
+  report->footer(
+      "Each page shows the verdict of verify, the header and sections, the model name and "
+      "clear-all, the boot logo in a 1280x720 frame and the bitmaps at their true sizes, with "
+      "what breaks the limits. Pages are named after the images (<image>.html); index.html "
+      "lists them when there are several. A page of the same name is replaced; the same image "
+      "always gives the same page. Exit status: 0 when every page was written and every image "
+      "is OK, 1 when any image failed verification (its page says why), 2 for a usage error, a "
+      "file that cannot be read or a page that cannot be written.");
+  report->add_option("IMAGE", reportImages, "The image files")->required();
+  report->add_option("-o,--output", reportFolder, "The folder to write the pages into")->required();
+
   try {
     app.parse(argc, argv);
   } catch (const CLI::ParseError& error) {
@@ -48,5 +63,6 @@ int main(int argc, char** argv) {
   }
   if (info->parsed()) return cli::RunInfo(infoImage, infoJson);
   if (verify->parsed()) return cli::RunVerify(verifyImages, verifyJson);
+  if (report->parsed()) return cli::RunReport(reportImages, reportFolder);
   return cli::RunExtract(extractRequest);
 }
