@@ -17,6 +17,9 @@ struct ExtractRequest {
 };
 int RunExtract(const ExtractRequest& request);
 
+// One report page per image in `folder`, and an index when there are several.
+int RunReport(const std::vector<std::string>& images, const std::string& folder);
+
 // The 7-Zip program the tool uses: beside it, or (natively) on the search path.
 std::string FindArchiver();
 

@@ -11,7 +11,7 @@
 #include "platform/encoding.h"
 
 int main(int argc, char** argv) {
-  CLI::App app{"Looks inside Tarnwick firmware images, verifies them and extracts their sections.",
+  CLI::App app{"Looks inside Tarnwick firmware images, verifies them, extracts their sections and reports them.",
                cli::kProgramName};
   app.set_version_flag("--version", std::string(cli::kProgramName) + " " + package::kVersionText);
   app.require_subcommand(1);
@@ -61,6 +61,8 @@ int main(int argc, char** argv) {
   make->add_flag("--json", makeRequest.json, "Print a JSON summary");
   make->add_option("--batch", makeRequest.manifest, "A manifest of variants to make");
   make->add_option("-d,--output-dir", makeRequest.outputFolder, "The folder for a batch's images");
+  make->add_option("--report", makeRequest.reportFolder,
+                   "With --batch: write a report page of each image made into this folder");
   make->add_option("--jobs", makeRequest.jobs, "Images made at once in a batch")
       ->check(CLI::Range(1u, 64u));
 
@@ -77,6 +79,21 @@ int main(int argc, char** argv) {
   pictures->add_flag("--json", picturesJson, "Print JSON instead of text");
   pictures->add_flag("--strict", picturesStrict, "Warnings fail too");
 
+  std::vector<std::string> reportImages;
+  std::string reportFolder;
+  CLI::App* report = app.add_subcommand(
+      "report", "Write one self-contained HTML page per image, and an index for several.");
+  report->footer(
+      "Each page shows the verdict of verify, the header and sections, the model name and "
+      "clear-all, the boot logo in a 1280x720 frame and the bitmaps at their true sizes, with "
+      "what breaks the limits. Pages are named after the images (<image>.html); index.html "
+      "lists them when there are several. A page of the same name is replaced; the same image "
+      "always gives the same page. Exit status: 0 when every page was written and every image "
+      "is OK, 1 when any image failed verification (its page says why), 2 for a usage error, a "
+      "file that cannot be read or a page that cannot be written.");
+  report->add_option("IMAGE", reportImages, "The image files")->required();
+  report->add_option("-o,--output", reportFolder, "The folder to write the pages into")->required();
+
   try {
     app.parse(argc, argv);
   } catch (const CLI::ParseError& error) {
@@ -92,9 +109,10 @@ int main(int argc, char** argv) {
     const bool chosen = makeRequest.variant.model || makeRequest.variant.bootLogo ||
                         makeRequest.variant.idleChannel || makeRequest.variant.singleIpc ||
                         makeRequest.variant.versionLogo || makeRequest.variant.clearAll;
-    if (batch == single || (batch && chosen) || (single && !makeRequest.outputFolder.empty())) {
+    if (batch == single || (batch && chosen) ||
+        (single && (!makeRequest.outputFolder.empty() || !makeRequest.reportFolder.empty()))) {
       cli::PrintError("usage", "make needs either -o OUT with the choices, or --batch MANIFEST "
-                               "-d OUTDIR (see --help)");
+                               "-d OUTDIR [--report DIR] (see --help)");
       return cli::kExitError;
     }
     makeRequest.variant.name = makeRequest.variant.output;
@@ -103,5 +121,6 @@ int main(int argc, char** argv) {
     return cli::RunMake(makeRequest);
   }
   if (pictures->parsed()) return cli::RunPictures(pictureFiles, picturesJson, picturesStrict);
+  if (report->parsed()) return cli::RunReport(reportImages, reportFolder);
   return cli::RunExtract(extractRequest);
 }

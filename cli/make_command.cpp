@@ -7,12 +7,14 @@
 #include <vector>
 
 #include "cli/cli_output.h"
+#include "cli/commands.h"
 #include "cli/make_commands.h"
 #include "cli/manifest.h"
 #include "platform/console_text.h"
 #include "platform/file_system.h"
 #include "platform/quiet_stdout.h"
 #include "platform/encoding.h"
+#include "image_report/write_reports.h"
 
 namespace cli {
 namespace {
@@ -89,6 +91,26 @@ std::vector<VariantResult> MakeAll(const std::vector<Variant>& variants, const V
   return results;
 }
 
+// The report pages of the images the batch made; false when any page could not be written.
+bool WriteBatchReports(const std::vector<Variant>& variants, const std::vector<VariantResult>& results,
+                 const std::string& folder) {
+  std::vector<std::string> images;
+  for (std::size_t i = 0; i < variants.size(); ++i) {
+    if (results[i].ok) images.push_back(variants[i].output);
+  }
+  if (images.empty()) return true;
+  const image_report::ReportBatch batch = image_report::WriteReports(images, folder, FindArchiver());
+  if (!batch.error.empty()) {
+    ErrorLine("report", batch.error);
+    return false;
+  }
+  for (const image_report::ImageReport& report : batch.images) {
+    if (report.page.empty()) ErrorLine(platform::ToUtf8(report.image), report.error);
+  }
+  if (!batch.indexError.empty()) ErrorLine("report", batch.indexError);
+  return batch.AllWritten();
+}
+
 int MakeBatch(const MakeRequest& request, const VariantOptions& options) {
   if (request.outputFolder.empty()) {
     ErrorLine("usage", "--batch needs the output folder (-d)");
@@ -128,7 +150,9 @@ int MakeBatch(const MakeRequest& request, const VariantOptions& options) {
                                   (failed == 0 ? "" : ", " + std::to_string(failed) + " failed") +
                                   "\n");
   if (request.json) PrintJson({{"variants", summary}, {"failed", failed}});
-  return failed == 0 ? kExitOk : kExitFailed;
+  const bool reported =
+      request.reportFolder.empty() || WriteBatchReports(variants, results, request.reportFolder);
+  return failed == 0 && reported ? kExitOk : kExitFailed;
 }
 
 }  // namespace

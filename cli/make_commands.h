@@ -11,6 +11,7 @@ struct MakeRequest {
   Variant variant;  // one image; its name is the output's
   std::string manifest;  // a batch instead, when not empty
   std::string outputFolder;
+  std::string reportFolder;  // a batch's report pages, when not empty
   unsigned jobs = 1;
   bool strict = false;
   bool reproducible = false;

@@ -66,6 +66,7 @@ Verification VerifyImage(const std::string& path, ArchiveReader& reader,
       Append(result.failures, logo.failures);
       Append(result.warnings, logo.warnings);
       result.logo = logo;
+      result.logoBytes = logoSink.Bytes();
     }
   }
   result.complete = true;

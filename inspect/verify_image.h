@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "inspect/archive_reader.h"
 #include "inspect/finding.h"
@@ -30,6 +31,8 @@ struct Verification {
   Findings warnings;
   std::optional<PackageCheck> package;
   std::optional<LogoCheck> logo;
+  // The logo section's bytes when the logo was looked at (see `logo`), for showing it.
+  std::vector<unsigned char> logoBytes;
 
   bool Ok() const { return complete && failures.empty(); }
 };

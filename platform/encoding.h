@@ -20,6 +20,10 @@ bool ToGbk(const std::string& text, std::string& gbk);
 // has no GBK form or the text is not valid UTF-8; `gbk` is then unspecified.
 bool Utf8ToGbk(const std::string& utf8, std::string& gbk);
 
+// Converts GBK text (as the recorder's documents hold it) to UTF-8, whatever the system code
+// page. False when the bytes are not valid GBK; `utf8` is then unspecified.
+bool GbkToUtf8(const std::string& gbk, std::string& utf8);
+
 // The system's ANSI code page number (936 for GBK; 65001 for UTF-8 on POSIX).
 unsigned SystemCodePage();
 

@@ -48,6 +48,10 @@ bool ToGbk(const std::string& text, std::string& gbk) {
 
 bool Utf8ToGbk(const std::string& utf8, std::string& gbk) { return ToGbk(utf8, gbk); }
 
+bool GbkToUtf8(const std::string& gbk, std::string& utf8) {
+  return Convert("GBK", "UTF-8", gbk, utf8);
+}
+
 unsigned SystemCodePage() { return kUtf8CodePage; }
 
 }  // namespace platform

@@ -80,6 +80,11 @@ bool Utf8ToGbk(const std::string& utf8, std::string& gbk) {
   return ToWide(CP_UTF8, utf8, true, wide) && WideToGbk(wide, gbk);
 }
 
+bool GbkToUtf8(const std::string& gbk, std::string& utf8) {
+  std::wstring wide;
+  return ToWide(kGbkCodePage, gbk, true, wide) && FromWide(CP_UTF8, wide, 0, nullptr, utf8);
+}
+
 unsigned SystemCodePage() { return GetACP(); }
 
 }  // namespace platform

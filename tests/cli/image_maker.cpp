@@ -50,19 +50,41 @@ Bytes WriterImage(const std::string& scratch, const Bytes& archive, const Bytes&
 }
 
 Bytes WorkflowImage(const std::string& scratch, Bytes& logo) {
+  WorkflowChoice choice;
+  choice.logo = JpegPicture(1280, 720);
+  choice.fileName = "firmware_oem-NVR-1.bin";
+  logo = choice.logo;
+  return WorkflowImage(scratch, choice);
+}
+
+Bytes WorkflowImage(const std::string& scratch, const WorkflowChoice& choice) {
   const fs::path root(scratch);
   fs::create_directories(root / "tmp");
   testing_support::TempEnvironment environment((root / "tmp").string());
-  logo = JpegPicture(1280, 720);
-  const std::string logoPath = (root / "logo.jpg").string();
-  testing_support::WriteBytes(logoPath, logo);
-  const std::string output = (root / "firmware_oem-NVR-1.bin").string();
-
   generate_test::ScriptedForm form;
   form.Tick(generate::ids::kModelCheck);
-  form.Type(generate::ids::kModelEdit, "NVR-1");
-  form.Tick(generate::ids::kBootLogoCheck);
-  form.Type(generate::ids::kBootLogoEdit, logoPath);
+  // The model is typed in UTF-8; a system code page that cannot hold it sees question marks.
+  form.TypeBeyondCodePage(generate::ids::kModelEdit, choice.model, generate_test::Native(choice.model));
+  if (choice.clearAll) form.Tick(generate::ids::kClearAllCheck);
+  const struct {
+    const Bytes& bytes;
+    int check;
+    int edit;
+    const char* name;
+  } pictures[] = {
+      {choice.logo, generate::ids::kBootLogoCheck, generate::ids::kBootLogoEdit, "logo.jpg"},
+      {choice.singleIpc, generate::ids::kSingleIpcCheck, generate::ids::kSingleIpcEdit, "s.bmp"},
+      {choice.idleChannel, generate::ids::kIdleChannelCheck, generate::ids::kIdleChannelEdit, "i.bmp"},
+      {choice.versionLogo, generate::ids::kVersionLogoCheck, generate::ids::kVersionLogoEdit, "v.bmp"},
+  };
+  for (const auto& picture : pictures) {
+    if (picture.bytes.empty()) continue;
+    const std::string path = (root / picture.name).string();
+    testing_support::WriteBytes(path, picture.bytes);
+    form.Tick(picture.check);
+    form.Type(picture.edit, path);
+  }
+  const std::string output = (root / choice.fileName).string();
   form.savePath = output;
   generate_test::FakeClock clock({2024, 2, 29, 23, 59, 58});
   generate::GeneratePackage(form, clock);

@@ -24,6 +24,21 @@ Bytes WriterImage(const std::string& scratch, const Bytes& archive, const Bytes&
 // 1280x720 JPEG boot logo. Its logo's bytes go into `logo`.
 Bytes WorkflowImage(const std::string& scratch, Bytes& logo);
 
+// What the operator picks in the dialog for a workflow image. The model name is given in
+// UTF-8; a bitmap or logo left empty is not chosen.
+struct WorkflowChoice {
+  std::string model = "NVR-1";
+  bool clearAll = false;
+  Bytes logo;
+  Bytes singleIpc;    // channel-not-added, singleipc.bmp
+  Bytes idleChannel;  // idle_channel.bmp
+  Bytes versionLogo;  // versionlogo.bmp
+  std::string fileName = "firmware.bin";
+};
+
+// An image made through the Generate workflow from `choice`, in `scratch`.
+Bytes WorkflowImage(const std::string& scratch, const WorkflowChoice& choice);
+
 // Little-endian field access for editing images in tests.
 std::uint32_t Field(const Bytes& image, std::size_t offset);
 void SetField(Bytes& image, std::size_t offset, std::uint32_t value);

@@ -245,8 +245,9 @@ void ExpectBatchOfOneBrokenVariant(const char* jobs) {
       {"output": "NVR-3.bin", "model": "NVR-3", "version_logo": "pictures/missing.bmp"},
       {"output": "wipe.bin", "clear_all": true}
     ]})");
-  const cli_test::CliRun run = RunCli({"make", "--batch", folder / "manifest.json", "-d",
-                                       folder / "out", "--jobs", jobs, "--json"});
+  const cli_test::CliRun run =
+      RunCli({"make", "--batch", folder / "manifest.json", "-d", folder / "out", "--jobs", jobs,
+              "--json", "--report", folder / "reports"});
   EXPECT_EQ(run.exitCode, 1) << run.err;
   EXPECT_NE(run.err.find("missing.bmp"), std::string::npos) << run.err;
   EXPECT_NE(run.err.find("made 3 of 4"), std::string::npos) << run.err;
@@ -281,6 +282,12 @@ void ExpectBatchOfOneBrokenVariant(const char* jobs) {
     EXPECT_EQ(variant["sections"][0]["size"], sections.archive.size());
     EXPECT_EQ(variant["sections"][0]["crc"], testing_support::ZlibCrc32(sections.archive));
   }
+  // A report page for each image made, and the index; none for the variant that failed.
+  const std::string reports = (folder / "reports") + platform::NativeRules().separator;
+  for (const char* page : {"NVR-1.bin.html", "NVR-2.bin.html", "wipe.bin.html", "index.html"}) {
+    EXPECT_TRUE(testing_support::FileExists(reports + page)) << page;
+  }
+  EXPECT_FALSE(testing_support::FileExists(reports + "NVR-3.bin.html"));
   // The working folders of the workflow and the archiver are all gone.
   std::vector<std::string> left;
   for (const std::string& name : LeftInTemp(temp.Path())) {

@@ -20,7 +20,7 @@ TEST(Usage, HelpForTheProgramAndEachCommand) {
   const CliRun program = RunCli({"--help"});
   EXPECT_EQ(program.exitCode, 0);
   const std::vector<std::pair<std::string, std::string>> commands = {
-      {"info", "--json"}, {"verify", "--json"}, {"extract", "--unpack"}};
+      {"info", "--json"}, {"verify", "--json"}, {"extract", "--unpack"}, {"report", "index.html"}};
   for (const auto& [command, option] : commands) {
     EXPECT_NE(program.out.find(command), std::string::npos) << program.out;
     const CliRun help = RunCli({command, "--help"});

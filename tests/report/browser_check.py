@@ -2,8 +2,11 @@
 """Renders sample report pages in headless Chromium and checks what a reader would see.
 
 Usage: browser_check.py MAKE_SAMPLE_REPORTS [--save-screenshot PNG]
+       browser_check.py --cli TARNWICK_CLI MAKE_WORKFLOW_IMAGES [--save-screenshot PNG]
 
-The sample program writes a good and a damaged report and their index. Each page is drawn at
+The sample program writes a good and a damaged report and their index. With --cli, the
+workflow program makes a good and a damaged image instead, with the same pictures and texts,
+and the real tarnwick-cli reports them. Each page is drawn at
 a desktop and a phone width in frames of a wrapper page whose script reads their layout (the
 pages themselves carry no script and forbid them) and reports it through --dump-dom; a
 screenshot shows the frame of the boot logo in its colour at its place; and a PDF print comes
@@ -256,12 +259,40 @@ def check_print(pdf_path):
           "the print is not on A4: %r" % boxes[:3])
 
 
+def sample_pages(maker, work):
+    out = subprocess.run([maker, work], stdout=subprocess.PIPE, check=True).stdout.decode()
+    return dict(line.split("\t", 1) for line in out.splitlines() if "\t" in line)
+
+
+def cli_pages(cli, maker, work):
+    """Pages the real program writes for workflow images: {kind: path}."""
+    images_dir = os.path.join(work, "images")
+    os.mkdir(images_dir)
+    out = subprocess.run([maker, images_dir], stdout=subprocess.PIPE, check=True).stdout.decode()
+    images = dict(line.split("\t", 1) for line in out.splitlines() if "\t" in line)
+    pages_dir = os.path.join(work, "pages")
+    run = subprocess.run([cli, "report", images["good"], images["damaged"], "-o", pages_dir],
+                         stdout=subprocess.PIPE, stderr=subprocess.PIPE, check=False)
+    check(run.returncode == 1, "report exited with %d, not 1 for a damaged image: %s"
+          % (run.returncode, run.stderr.decode("utf-8", "replace")))
+    lines = run.stdout.decode("utf-8").splitlines()
+    check(len(lines) == 3 and lines[0].endswith(": OK") and lines[1].endswith(": FAILED"),
+          "report printed %r" % lines)
+    return {"good": lines[0].rsplit(": ", 1)[0], "damaged": lines[1].rsplit(": ", 1)[0],
+            "index": lines[2]}
+
+
 def main():
     args = sys.argv[1:]
     save = None
     if "--save-screenshot" in args:
         at = args.index("--save-screenshot")
         save = os.path.abspath(args[at + 1])
+        del args[at:at + 2]
+    cli = None
+    if "--cli" in args:
+        at = args.index("--cli")
+        cli = args[at + 1]
         del args[at:at + 2]
     if len(args) != 1:
         sys.stderr.write(__doc__)
@@ -272,8 +303,7 @@ def main():
               "in a browser")
         return SKIP
     with tempfile.TemporaryDirectory(prefix="tarnwick-report-") as work:
-        out = subprocess.run([args[0], work], stdout=subprocess.PIPE, check=True).stdout.decode()
-        pages = dict(line.split("\t", 1) for line in out.splitlines() if "\t" in line)
+        pages = cli_pages(cli, args[0], work) if cli else sample_pages(args[0], work)
         browser = Browser(program, work)
         layout = browser.measure(pages)
         for kind in ("good", "damaged"):

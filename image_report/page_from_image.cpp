@@ -1,0 +1,205 @@
+#include "image_report/page_from_image.h"
+
+#include <algorithm>
+#include <fstream>
+#include <iterator>
+#include <vector>
+
+#include "image/image_header.h"
+#include "image_report/package_documents.h"
+#include "image_report/page_pictures.h"
+#include "inspect/package_checks.h"
+#include "inspect/scratch_folder.h"
+#include "inspect/verify_image.h"
+#include "platform/encoding.h"
+#include "platform/sha256.h"
+#include "platform/text_rules.h"
+#include "preflight/picture_file.h"
+
+namespace image_report {
+namespace {
+
+constexpr std::size_t kLogo = 5;
+constexpr char kPackageFolder[] = "cust/";
+
+std::string Hex32(std::uint32_t value) {
+  static const char kDigits[] = "0123456789ABCDEF";
+  std::string out = "0x";
+  for (int shift = 28; shift >= 0; shift -= 4) out += kDigits[(value >> shift) & 0xFu];
+  return out;
+}
+
+void FillHeader(const inspect::Verification& result, report::ReportPage& page) {
+  const inspect::HeaderView& view = result.view;
+  const std::size_t magicBytes = std::min(view.available, image::kMagicSize);
+  page.magic.assign(reinterpret_cast<const char*>(view.bytes.data()), magicBytes);
+  page.flags = view.header.type;
+  for (const inspect::SectionView& section : view.PresentSections()) {
+    page.flagNames.push_back(section.label);
+    report::Section row;
+    row.label = section.label;
+    row.start = section.entry.start;
+    row.size = section.entry.size;
+    row.storedCrc = section.entry.crc;
+    if (result.crcTaken[section.index]) row.computedCrc = result.crc[section.index];
+    page.sections.push_back(row);
+  }
+  if (view.UnknownFlags() != 0) page.flagNames.push_back("unknown bits " + Hex32(view.UnknownFlags()));
+  page.verdict.ok = result.Ok();
+  for (const inspect::Finding& failure : result.failures) page.verdict.reasons.push_back(failure.detail);
+}
+
+void FillBootLogo(const inspect::Verification& result, report::ReportPage& page) {
+  const inspect::HeaderView& view = result.view;
+  if (!view.Complete() || (view.header.type & image::SECTION_LOGO) == 0) return;
+  if (result.logo) {
+    page.bootLogo = BootLogoPart(result.logoBytes);
+    return;
+  }
+  // The logo was not looked at: there are no bytes to show, and the page says why.
+  report::BootLogo logo = BootLogoPart({});
+  logo.findings = {result.crcTaken[kLogo] ? "too large to be shown"
+                                          : "the logo section runs past the end of the file"};
+  page.bootLogo = logo;
+}
+
+std::vector<unsigned char> ReadWholeFile(const std::string& path, std::uint64_t limit, std::string& error) {
+  std::ifstream in(path, std::ios::binary);
+  if (!in) {
+    error = "it was not unpacked";
+    return {};
+  }
+  std::vector<unsigned char> bytes;
+  char buffer[65536];
+  while (in.read(buffer, sizeof buffer) || in.gcount() > 0) {
+    bytes.insert(bytes.end(), buffer, buffer + in.gcount());
+    if (bytes.size() > limit) {
+      error = "it is too large to be shown";
+      return {};
+    }
+  }
+  return bytes;
+}
+
+// The package's files, unpacked by 7-Zip into a folder of their own when every entry is safe
+// to unpack; otherwise each wanted file is read from the archive on its own.
+class PackageFiles {
+ public:
+  PackageFiles(inspect::ArchiveReader& reader, std::string archive, const std::string& scratch,
+               const std::vector<inspect::ArchiveEntry>& entries)
+      : reader_(reader), archive_(std::move(archive)), entries_(entries) {
+    const bool safe = std::all_of(entries.begin(), entries.end(), [](const inspect::ArchiveEntry& entry) {
+      return inspect::UnsafeEntryReason(entry).empty() && inspect::InPackageFolder(entry);
+    });
+    std::string error;
+    unpacked_ = safe && folder_.Create(scratch, "unpacked-", error) &&
+                reader_.Unpack(archive_, folder_.Path(), error);
+  }
+
+  const inspect::ArchiveEntry* Find(const std::string& name) const {
+    for (const inspect::ArchiveEntry& entry : entries_) {
+      if (!entry.folder && entry.name == name) return &entry;
+    }
+    return nullptr;
+  }
+
+  // The bytes of a listed file; empty, with the reason in `error`, when it cannot be read.
+  std::vector<unsigned char> Read(const inspect::ArchiveEntry& entry, std::uint64_t limit,
+                                  std::string& error) {
+    if (entry.size > limit) {
+      error = "it is too large to be shown";
+      return {};
+    }
+    if (unpacked_) return ReadWholeFile(NativePath(entry.name), limit, error);
+    std::string bytes;
+    if (!reader_.ReadEntry(archive_, entry.path, bytes, error)) return {};
+    return std::vector<unsigned char>(bytes.begin(), bytes.end());
+  }
+
+ private:
+  std::string NativePath(const std::string& name) const {
+    std::string native = name;
+    const char separator = platform::NativeRules().separator;
+    std::replace(native.begin(), native.end(), '/', separator);
+    return inspect::JoinPath(folder_.Path(), native);
+  }
+
+  inspect::ArchiveReader& reader_;
+  std::string archive_;
+  const std::vector<inspect::ArchiveEntry>& entries_;
+  inspect::ScratchFolder folder_;
+  bool unpacked_ = false;
+};
+
+std::string Text(const std::vector<unsigned char>& bytes) { return std::string(bytes.begin(), bytes.end()); }
+
+void FillPackage(const inspect::PackageCheck& package, PackageFiles& files, report::ReportPage& page) {
+  for (const inspect::ArchiveEntry& entry : package.entries) {
+    if (!entry.folder) page.packageFiles.push_back({entry.name, entry.size});
+  }
+  std::string error;
+  if (const inspect::ArchiveEntry* current = files.Find(std::string(kPackageFolder) + "currentconfig.xml")) {
+    page.clearAll = ClearAllOf(Text(files.Read(*current, inspect::kMaxDocumentSize, error)));
+  }
+  if (const inspect::ArchiveEntry* specific = files.Find(std::string(kPackageFolder) + "specific.xml")) {
+    page.modelName = ModelNameOf(Text(files.Read(*specific, inspect::kMaxDocumentSize, error)));
+  }
+  for (const preflight::PictureRole role : BitmapRoles()) {
+    const std::string name = preflight::RuleFor(role).fileName;
+    const inspect::ArchiveEntry* entry = files.Find(kPackageFolder + name);
+    if (entry == nullptr) {
+      page.bitmaps.push_back(MissingBitmapPart(role));
+      continue;
+    }
+    std::string problem;
+    const std::vector<unsigned char> bytes = files.Read(*entry, preflight::kDefaultReadLimit, problem);
+    report::Bitmap bitmap = BitmapPart(role, name, bytes);
+    if (!problem.empty()) bitmap.findings = {"cannot be shown: " + problem};
+    page.bitmaps.push_back(bitmap);
+  }
+}
+
+}  // namespace
+
+std::string FileNameOf(const std::string& path) {
+  const platform::TextRules rules = platform::NativeRules();
+  std::size_t start = 0;
+  for (std::size_t i = 0; i < path.size(); ++i) {
+    const auto byte = static_cast<unsigned char>(path[i]);
+    if (path[i] == '/' || path[i] == rules.separator) {
+      start = i + 1;
+    } else if (rules.isLeadByte != nullptr && rules.isLeadByte(byte) && i + 1 < path.size()) {
+      ++i;  // a trail byte may look like a backslash
+    }
+  }
+  return path.substr(start);
+}
+
+bool ReadReportPage(const std::string& path, inspect::ArchiveReader& reader,
+                    const std::string& scratchFolder, report::ReportPage& page, std::string& error) {
+  const inspect::Verification result = inspect::VerifyImage(path, reader, scratchFolder);
+  if (!result.complete) {
+    error = result.error;
+    return false;
+  }
+  platform::Sha256Digest digest;
+  if (!platform::Sha256OfFile(path, digest)) {
+    error = "cannot read the file to hash it";
+    return false;
+  }
+  page = report::ReportPage();
+  page.fileName = platform::ToUtf8(FileNameOf(path));
+  page.byteSize = result.view.length;
+  page.sha256Hex = platform::ToHex(digest);
+  FillHeader(result, page);
+  FillBootLogo(result, page);
+  page.packageRead = result.package && result.package->listed;
+  if (page.packageRead) {
+    PackageFiles files(reader, inspect::JoinPath(scratchFolder, "cust.7z"), scratchFolder,
+                       result.package->entries);
+    FillPackage(*result.package, files, page);
+  }
+  return true;
+}
+
+}  // namespace image_report

@@ -1,0 +1,104 @@
+#include "image_report/write_reports.h"
+
+#include "image_report/page_from_image.h"
+#include "inspect/scratch_folder.h"
+#include "inspect/seven_zip_reader.h"
+#include "package/byte_file.h"
+#include "package/path_helpers.h"
+#include "platform/encoding.h"
+#include "platform/file_system.h"
+#include "platform/move_path.h"
+#include "report/page_names.h"
+#include "report/render_index.h"
+#include "report/render_page.h"
+
+namespace image_report {
+namespace {
+
+// Writes `text` as `name` in `folder` through `staging`, a folder on the same disc.
+bool PutInPlace(const inspect::ScratchFolder& staging, const std::string& folder,
+                const std::string& name, const std::string& text, std::string& target,
+                std::string& error) {
+  target = inspect::JoinPath(folder, name);
+  const std::string staged = staging / name;
+  if (!package::WriteByteFile(staged, text)) {
+    error = "cannot write " + staged;
+    return false;
+  }
+  platform::FileStatus status;
+  if (platform::StatPath(target, status) && status.isFolder) {
+    error = target + " exists and is a folder";
+    return false;
+  }
+  if (!platform::MovePath(staged, target, true)) {
+    error = "cannot put " + target + " in place";
+    return false;
+  }
+  return true;
+}
+
+std::string UsableFolder(const std::string& folder) {
+  if (!platform::PathExists(folder)) package::CreateFolderChain(folder);
+  platform::FileStatus status;
+  if (!platform::StatPath(folder, status) || !status.isFolder) return "cannot make the folder " + folder;
+  return std::string();
+}
+
+}  // namespace
+
+bool ReportBatch::AllWritten() const {
+  if (!error.empty()) return false;
+  for (const ImageReport& report : images) {
+    if (report.page.empty()) return false;
+  }
+  return images.size() < 2 || !index.empty();
+}
+
+bool ReportBatch::AllOk() const {
+  for (const ImageReport& report : images) {
+    if (!report.ok) return false;
+  }
+  return true;
+}
+
+ReportBatch WriteReports(const std::vector<std::string>& images, const std::string& folder,
+                         const std::string& archiver) {
+  ReportBatch batch;
+  batch.error = UsableFolder(folder);
+  if (!batch.error.empty()) return batch;
+  inspect::ScratchFolder work;
+  inspect::ScratchFolder staging;
+  if (!work.CreateTemporary("tarnwick-report-", batch.error) ||
+      !staging.Create(folder, ".tarnwick-report-", batch.error)) {
+    return batch;
+  }
+  inspect::SevenZipReader reader(archiver, work.Path());
+
+  std::vector<std::string> imageNames;
+  for (const std::string& image : images) imageNames.push_back(FileNameOf(image));
+  const std::vector<std::string> pageNames = report::PageFileNames(imageNames);
+  std::vector<report::IndexEntry> index;
+  for (std::size_t i = 0; i < images.size(); ++i) {
+    ImageReport result;
+    result.image = images[i];
+    report::ReportPage page;
+    std::string target;
+    if (ReadReportPage(images[i], reader, work.Path(), page, result.error) &&
+        PutInPlace(staging, folder, pageNames[i], report::RenderPage(page), target, result.error)) {
+      result.page = target;
+      result.ok = page.verdict.ok;
+      index.push_back(report::IndexEntryFor(page, platform::ToUtf8(pageNames[i])));
+    }
+    batch.images.push_back(result);
+  }
+  if (images.size() > 1) {
+    std::string target;
+    if (PutInPlace(staging, folder, report::kIndexFileName, report::RenderIndex(index), target,
+                   batch.indexError)) {
+      batch.index = target;
+    }
+  }
+  return batch;
+}
+
+}  // namespace image_report
