@@ -11,28 +11,28 @@ namespace {
 using preflight::PictureFormat;
 using preflight::PictureInfo;
 using preflight::ReadStatus;
-using preflight_test::BmpSpec;
+using preflight_test::BmpShape;
 using preflight_test::Bytes;
 using preflight_test::Cut;
 using preflight_test::MakeBmp;
 
 PictureInfo Read(const Bytes& bytes) { return preflight::ReadPicture(bytes.data(), bytes.size()); }
 
-BmpSpec Spec(std::int32_t width, std::int32_t height, std::uint16_t bits,
+BmpShape Shape(std::int32_t width, std::int32_t height, std::uint16_t bits,
              std::uint32_t compression = 0, std::uint32_t headerSize = 40) {
-  BmpSpec spec;
-  spec.width = width;
-  spec.height = height;
-  spec.bits = bits;
-  spec.compression = compression;
-  spec.headerSize = headerSize;
-  spec.imageSize = compression == 0 ? 0 : 64;
-  return spec;
+  BmpShape shape;
+  shape.width = width;
+  shape.height = height;
+  shape.bits = bits;
+  shape.compression = compression;
+  shape.headerSize = headerSize;
+  shape.imageSize = compression == 0 ? 0 : 64;
+  return shape;
 }
 
 struct LayoutCase {
   const char* name;
-  BmpSpec spec;
+  BmpShape shape;
   std::uint32_t height;
   bool topDown;
   bool decoderAccepts;
@@ -40,40 +40,40 @@ struct LayoutCase {
 
 TEST(BmpReading, HeaderFieldsOfEveryCommonLayout) {
   const LayoutCase cases[] = {
-      {"24-bit bottom-up", Spec(130, 100, 24), 100, false, true},
-      {"24-bit top-down", Spec(130, -100, 24), 100, true, true},
-      {"24-bit, odd width (padded rows)", Spec(121, 50, 24), 50, false, true},
-      {"32-bit", Spec(100, 100, 32), 100, false, true},
-      {"16-bit", Spec(100, 100, 16), 100, false, true},
-      {"8-bit", Spec(120, 50, 8), 50, false, true},
-      {"4-bit", Spec(120, 50, 4), 50, false, true},
-      {"1-bit", Spec(120, 50, 1), 50, false, true},
-      {"RLE8", Spec(120, 50, 8, 1), 50, false, false},
-      {"RLE4", Spec(120, 50, 4, 2), 50, false, false},
-      {"core header", Spec(130, 100, 24, 0, 12), 100, false, true},
-      {"version 4 header", Spec(130, 100, 24, 0, 108), 100, false, true},
-      {"version 5 header", Spec(130, 100, 24, 0, 124), 100, false, true},
+      {"24-bit bottom-up", Shape(130, 100, 24), 100, false, true},
+      {"24-bit top-down", Shape(130, -100, 24), 100, true, true},
+      {"24-bit, odd width (padded rows)", Shape(121, 50, 24), 50, false, true},
+      {"32-bit", Shape(100, 100, 32), 100, false, true},
+      {"16-bit", Shape(100, 100, 16), 100, false, true},
+      {"8-bit", Shape(120, 50, 8), 50, false, true},
+      {"4-bit", Shape(120, 50, 4), 50, false, true},
+      {"1-bit", Shape(120, 50, 1), 50, false, true},
+      {"RLE8", Shape(120, 50, 8, 1), 50, false, false},
+      {"RLE4", Shape(120, 50, 4, 2), 50, false, false},
+      {"core header", Shape(130, 100, 24, 0, 12), 100, false, true},
+      {"version 4 header", Shape(130, 100, 24, 0, 108), 100, false, true},
+      {"version 5 header", Shape(130, 100, 24, 0, 124), 100, false, true},
   };
   for (const LayoutCase& c : cases) {
     SCOPED_TRACE(c.name);
-    const Bytes bytes = MakeBmp(c.spec);
+    const Bytes bytes = MakeBmp(c.shape);
     const PictureInfo info = Read(bytes);
     EXPECT_EQ(info.status, ReadStatus::Complete) << info.detail;
     EXPECT_EQ(info.format, PictureFormat::Bmp);
     EXPECT_EQ(info.byteSize, bytes.size());
-    EXPECT_EQ(info.width, static_cast<std::uint32_t>(c.spec.width));
+    EXPECT_EQ(info.width, static_cast<std::uint32_t>(c.shape.width));
     EXPECT_EQ(info.height, c.height);
     ASSERT_TRUE(info.bmp.has_value());
-    EXPECT_EQ(info.bmp->headerSize, c.spec.headerSize);
-    EXPECT_EQ(info.bmp->bitsPerPixel, c.spec.bits);
-    EXPECT_EQ(info.bmp->compression, c.spec.compression);
+    EXPECT_EQ(info.bmp->headerSize, c.shape.headerSize);
+    EXPECT_EQ(info.bmp->bitsPerPixel, c.shape.bits);
+    EXPECT_EQ(info.bmp->compression, c.shape.compression);
     EXPECT_EQ(info.bmp->topDown, c.topDown);
     EXPECT_EQ(info.decoder.accepts, c.decoderAccepts) << info.decoder.reason;
   }
 }
 
 TEST(BmpReading, DataCutShortIsTruncatedWhereverItEnds) {
-  const Bytes whole = MakeBmp(Spec(130, 100, 24));
+  const Bytes whole = MakeBmp(Shape(130, 100, 24));
   struct Case {
     const char* name;
     std::size_t size;
@@ -97,11 +97,11 @@ TEST(BmpReading, DataCutShortIsTruncatedWhereverItEnds) {
 }
 
 TEST(BmpReading, ContradictoryHeadersAreDamaged) {
-  BmpSpec twoPlanes = Spec(130, 100, 24);
+  BmpShape twoPlanes = Shape(130, 100, 24);
   twoPlanes.planes = 2;
-  Bytes overlapping = MakeBmp(Spec(130, 100, 24));
+  Bytes overlapping = MakeBmp(Shape(130, 100, 24));
   overlapping[10] = 20;  // pixel data said to start inside the bitmap header
-  Bytes lowestHeight = MakeBmp(Spec(130, 100, 24));
+  Bytes lowestHeight = MakeBmp(Shape(130, 100, 24));
   lowestHeight[22] = 0;
   lowestHeight[23] = 0;
   lowestHeight[24] = 0;
@@ -110,15 +110,15 @@ TEST(BmpReading, ContradictoryHeadersAreDamaged) {
     const char* name;
     Bytes bytes;
   } const cases[] = {
-      {"a bitmap header of unknown size", MakeBmp(Spec(130, 100, 24, 0, 20))},
+      {"a bitmap header of unknown size", MakeBmp(Shape(130, 100, 24, 0, 20))},
       {"two planes", MakeBmp(twoPlanes)},
-      {"a depth of 7 bits", MakeBmp(Spec(130, 100, 7))},
+      {"a depth of 7 bits", MakeBmp(Shape(130, 100, 7))},
       {"pixel data inside the headers", overlapping},
-      {"zero width", MakeBmp(Spec(0, 100, 24))},
-      {"negative width", MakeBmp(Spec(-130, 100, 24))},
-      {"zero height", MakeBmp(Spec(130, 0, 24))},
+      {"zero width", MakeBmp(Shape(0, 100, 24))},
+      {"negative width", MakeBmp(Shape(-130, 100, 24))},
+      {"zero height", MakeBmp(Shape(130, 0, 24))},
       {"the lowest 32-bit height", lowestHeight},
-      {"zero width in a core header", MakeBmp(Spec(0, 100, 24, 0, 12))},
+      {"zero width in a core header", MakeBmp(Shape(0, 100, 24, 0, 12))},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);

@@ -14,7 +14,7 @@ using preflight::PictureInfo;
 using preflight::ReadStatus;
 using preflight_test::Bytes;
 using preflight_test::Cut;
-using preflight_test::JpegSpec;
+using preflight_test::JpegShape;
 using preflight_test::MakeJpeg;
 
 PictureInfo Read(const Bytes& bytes) { return preflight::ReadPicture(bytes.data(), bytes.size()); }
@@ -48,7 +48,7 @@ Bytes WithHuffmanTable(const Bytes& whole, std::uint8_t classAndSlot, std::size_
 
 struct FrameCase {
   const char* name;
-  JpegSpec spec;
+  JpegShape shape;
   std::uint8_t marker;
   int precision;
   int components;
@@ -72,13 +72,13 @@ TEST(JpegReading, FrameFieldsOfEveryKindOfFrame) {
   };
   for (const FrameCase& c : cases) {
     SCOPED_TRACE(c.name);
-    const Bytes bytes = MakeJpeg(c.spec);
+    const Bytes bytes = MakeJpeg(c.shape);
     const PictureInfo info = Read(bytes);
     EXPECT_EQ(info.status, ReadStatus::Complete) << info.detail;
     EXPECT_EQ(info.format, PictureFormat::Jpeg);
     EXPECT_EQ(info.byteSize, bytes.size());
-    EXPECT_EQ(info.width, c.spec.width);
-    EXPECT_EQ(info.height, c.spec.height);
+    EXPECT_EQ(info.width, c.shape.width);
+    EXPECT_EQ(info.height, c.shape.height);
     ASSERT_TRUE(info.jpeg.has_value());
     EXPECT_EQ(info.jpeg->marker, c.marker);
     EXPECT_EQ(info.jpeg->precision, c.precision);
@@ -86,8 +86,8 @@ TEST(JpegReading, FrameFieldsOfEveryKindOfFrame) {
     EXPECT_STREQ(JpegColourName(*info.jpeg), c.colour);
     EXPECT_EQ(info.decoder.accepts, c.decoderAccepts) << info.decoder.reason;
     if (c.decoderAccepts) {
-      EXPECT_EQ(info.decoder.width, c.spec.width);
-      EXPECT_EQ(info.decoder.height, c.spec.height);
+      EXPECT_EQ(info.decoder.width, c.shape.width);
+      EXPECT_EQ(info.decoder.height, c.shape.height);
     } else {
       EXPECT_FALSE(info.decoder.reason.empty());
     }
@@ -95,9 +95,9 @@ TEST(JpegReading, FrameFieldsOfEveryKindOfFrame) {
 }
 
 TEST(JpegReading, FrameWithHeightInALaterSegmentIsReadButNotDecodable) {
-  JpegSpec spec;
-  spec.height = 0;
-  const PictureInfo info = Read(MakeJpeg(spec));
+  JpegShape shape;
+  shape.height = 0;
+  const PictureInfo info = Read(MakeJpeg(shape));
   EXPECT_EQ(info.status, ReadStatus::Complete);
   EXPECT_EQ(info.height, 0u);
   EXPECT_FALSE(info.decoder.accepts);
@@ -148,9 +148,9 @@ TEST(JpegReading, ContradictoryStructureIsDamaged) {
   scanFirst.insert(scanFirst.end(), whole.begin() + static_cast<std::ptrdiff_t>(scan), whole.end());
   const Bytes soundTable = WithHuffmanTable(whole, 0x11, 256);
   ASSERT_EQ(Read(soundTable).status, ReadStatus::Complete);
-  JpegSpec noComponents;
+  JpegShape noComponents;
   noComponents.components = 0;
-  JpegSpec noWidth;
+  JpegShape noWidth;
   noWidth.width = 0;
 
   struct Case {

@@ -40,32 +40,32 @@ void Scan(Bytes& out, std::uint8_t components) {
 
 }  // namespace
 
-Bytes MakeJpeg(const JpegSpec& spec) {
+Bytes MakeJpeg(const JpegShape& shape) {
   Bytes out{0xFF, 0xD8};
   Segment(out, 0xE0, {'J', 'F', 'I', 'F', 0, 1, 1, 0, 0, 1, 0, 1, 0, 0});
-  if (spec.adobeTransform >= 0) {
+  if (shape.adobeTransform >= 0) {
     Segment(out, 0xEE, {'A', 'd', 'o', 'b', 'e', 0, 100, 0, 0, 0, 0,
-                        static_cast<std::uint8_t>(spec.adobeTransform)});
+                        static_cast<std::uint8_t>(shape.adobeTransform)});
   }
   Bytes table{0x00};
   table.resize(65, 1);
   Segment(out, 0xDB, table);
 
-  Bytes frame{spec.precision};
-  Put16Be(frame, spec.height);
-  Put16Be(frame, spec.width);
-  frame.push_back(spec.components);
-  for (std::uint8_t id = 1; id <= spec.components; ++id) {
-    frame.insert(frame.end(), {id, spec.sampling, 0x00});
+  Bytes frame{shape.precision};
+  Put16Be(frame, shape.height);
+  Put16Be(frame, shape.width);
+  frame.push_back(shape.components);
+  for (std::uint8_t id = 1; id <= shape.components; ++id) {
+    frame.insert(frame.end(), {id, shape.sampling, 0x00});
   }
-  Segment(out, spec.frameMarker, frame);
-  Scan(out, spec.components);
-  if (spec.frameMarker == 0xC2) Scan(out, spec.components);
+  Segment(out, shape.frameMarker, frame);
+  Scan(out, shape.components);
+  if (shape.frameMarker == 0xC2) Scan(out, shape.components);
 
   const std::size_t end = out.size() + 2;
-  if (spec.totalSize > end) {
+  if (shape.totalSize > end) {
     // COM segments of at most 65,535 bytes each; a last one never shorter than its 4 bytes.
-    std::size_t missing = spec.totalSize - end;
+    std::size_t missing = shape.totalSize - end;
     while (missing > 0) {
       std::size_t segment = missing > 65537 ? 60000 : missing;
       if (segment < 4) std::abort();
@@ -77,34 +77,34 @@ Bytes MakeJpeg(const JpegSpec& spec) {
   return out;
 }
 
-Bytes MakeBmp(const BmpSpec& spec) {
-  const bool paletted = spec.bits <= 8;
-  const std::uint32_t paletteSize = paletted ? (1u << spec.bits) * 4 : 0;
-  const std::uint32_t offset = 14 + spec.headerSize + paletteSize;
-  const std::uint32_t rows = static_cast<std::uint32_t>(std::abs(spec.height));
-  const std::uint32_t columns = static_cast<std::uint32_t>(std::abs(spec.width));
-  const std::uint32_t rowBytes = (columns * spec.bits + 31) / 32 * 4;
-  const bool plainRows = spec.compression == 0 || spec.compression == 3;
-  const std::uint32_t pixelBytes = plainRows ? rowBytes * rows : spec.imageSize;
+Bytes MakeBmp(const BmpShape& shape) {
+  const bool paletted = shape.bits <= 8;
+  const std::uint32_t paletteSize = paletted ? (1u << shape.bits) * 4 : 0;
+  const std::uint32_t offset = 14 + shape.headerSize + paletteSize;
+  const std::uint32_t rows = static_cast<std::uint32_t>(std::abs(shape.height));
+  const std::uint32_t columns = static_cast<std::uint32_t>(std::abs(shape.width));
+  const std::uint32_t rowBytes = (columns * shape.bits + 31) / 32 * 4;
+  const bool plainRows = shape.compression == 0 || shape.compression == 3;
+  const std::uint32_t pixelBytes = plainRows ? rowBytes * rows : shape.imageSize;
 
   Bytes out{'B', 'M'};
   Put32Le(out, offset + pixelBytes);
   Put32Le(out, 0);
   Put32Le(out, offset);
-  Put32Le(out, spec.headerSize);
-  if (spec.headerSize == 12) {
-    Put16Le(out, static_cast<std::uint32_t>(spec.width));
-    Put16Le(out, static_cast<std::uint32_t>(spec.height));
-    Put16Le(out, spec.planes);
-    Put16Le(out, spec.bits);
+  Put32Le(out, shape.headerSize);
+  if (shape.headerSize == 12) {
+    Put16Le(out, static_cast<std::uint32_t>(shape.width));
+    Put16Le(out, static_cast<std::uint32_t>(shape.height));
+    Put16Le(out, shape.planes);
+    Put16Le(out, shape.bits);
   } else {
-    Put32Le(out, static_cast<std::uint32_t>(spec.width));
-    Put32Le(out, static_cast<std::uint32_t>(spec.height));
-    Put16Le(out, spec.planes);
-    Put16Le(out, spec.bits);
-    Put32Le(out, spec.compression);
-    Put32Le(out, plainRows ? 0 : spec.imageSize);
-    out.resize(14 + spec.headerSize, 0);
+    Put32Le(out, static_cast<std::uint32_t>(shape.width));
+    Put32Le(out, static_cast<std::uint32_t>(shape.height));
+    Put16Le(out, shape.planes);
+    Put16Le(out, shape.bits);
+    Put32Le(out, shape.compression);
+    Put32Le(out, plainRows ? 0 : shape.imageSize);
+    out.resize(14 + shape.headerSize, 0);
   }
   for (std::uint32_t i = 0; i < paletteSize; ++i) out.push_back(static_cast<std::uint8_t>(i));
   for (std::uint32_t i = 0; i < pixelBytes; ++i) out.push_back(static_cast<std::uint8_t>(i * 7));

@@ -10,7 +10,7 @@ using Bytes = std::vector<std::uint8_t>;
 // A JPEG made of hand-written marker segments: SOI, APP0, an optional Adobe APP14, DQT, the
 // frame header, a scan with a few bytes of entropy-coded data (stuffed zero and restart marker
 // included), a second scan for progressive frames, EOI. Headers readers need nothing more.
-struct JpegSpec {
+struct JpegShape {
   std::uint8_t frameMarker = 0xC0;
   std::uint8_t precision = 8;
   std::uint16_t width = 1280;
@@ -21,12 +21,12 @@ struct JpegSpec {
   // Filler (COM segments) so that the whole file has exactly this many bytes; 0 for none.
   std::size_t totalSize = 0;
 };
-Bytes MakeJpeg(const JpegSpec& spec);
+Bytes MakeJpeg(const JpegShape& shape);
 
 // A BMP with a 40-byte (or 12-byte core) header, a palette for depths up to 8 and every
 // pixel row. Compressed bitmaps other than bit fields get `imageSize` bytes of data that
 // nothing decodes.
-struct BmpSpec {
+struct BmpShape {
   std::uint32_t headerSize = 40;
   std::int32_t width = 130;
   std::int32_t height = 100;  // negative: top-down
@@ -35,7 +35,7 @@ struct BmpSpec {
   std::uint32_t compression = 0;
   std::uint32_t imageSize = 0;  // for compressed bitmaps
 };
-Bytes MakeBmp(const BmpSpec& spec);
+Bytes MakeBmp(const BmpShape& shape);
 
 // The first bytes of a PNG file: enough to be recognised as one.
 Bytes MakePngStart();

@@ -15,51 +15,51 @@ using preflight::Finding;
 using preflight::PictureReport;
 using preflight::PictureRole;
 using preflight::Severity;
-using preflight_test::BmpSpec;
+using preflight_test::BmpShape;
 using preflight_test::Bytes;
 using preflight_test::Cut;
-using preflight_test::JpegSpec;
+using preflight_test::JpegShape;
 using preflight_test::MakeBmp;
 using preflight_test::MakeJpeg;
 
 const std::string kTimes = "\xC3\x97";  // ×
 
-JpegSpec Logo(std::uint16_t width, std::uint16_t height) {
-  JpegSpec spec;
-  spec.width = width;
-  spec.height = height;
-  return spec;
+JpegShape Logo(std::uint16_t width, std::uint16_t height) {
+  JpegShape shape;
+  shape.width = width;
+  shape.height = height;
+  return shape;
 }
 
-JpegSpec LogoOf(std::uint8_t marker, std::uint8_t precision, std::uint8_t components,
+JpegShape LogoOf(std::uint8_t marker, std::uint8_t precision, std::uint8_t components,
                 int adobeTransform = -1) {
-  JpegSpec spec;
-  spec.frameMarker = marker;
-  spec.precision = precision;
-  spec.components = components;
-  spec.adobeTransform = adobeTransform;
-  return spec;
+  JpegShape shape;
+  shape.frameMarker = marker;
+  shape.precision = precision;
+  shape.components = components;
+  shape.adobeTransform = adobeTransform;
+  return shape;
 }
 
-JpegSpec LogoOfSize(std::size_t bytes) {
-  JpegSpec spec;
-  spec.totalSize = bytes;
-  return spec;
+JpegShape LogoOfSize(std::size_t bytes) {
+  JpegShape shape;
+  shape.totalSize = bytes;
+  return shape;
 }
 
 Bytes WithoutLast(Bytes bytes, std::size_t count) {
   return Cut(bytes, bytes.size() - count);
 }
 
-BmpSpec Bitmap(std::int32_t width, std::int32_t height, std::uint16_t bits = 24,
+BmpShape Bitmap(std::int32_t width, std::int32_t height, std::uint16_t bits = 24,
                std::uint32_t compression = 0) {
-  BmpSpec spec;
-  spec.width = width;
-  spec.height = height;
-  spec.bits = bits;
-  spec.compression = compression;
-  spec.imageSize = compression == 0 ? 0 : 64;
-  return spec;
+  BmpShape shape;
+  shape.width = width;
+  shape.height = height;
+  shape.bits = bits;
+  shape.compression = compression;
+  shape.imageSize = compression == 0 ? 0 : 64;
+  return shape;
 }
 
 using Expected = std::vector<std::pair<Severity, Check>>;
