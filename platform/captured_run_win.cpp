@@ -41,21 +41,39 @@ RunOutcome RunCaptured(const Command& command, const std::string& outputPath,
                         errorPath.empty() ? OPEN_EXISTING : CREATE_ALWAYS);
   if (!input.IsOpen() || !output.IsOpen() || !error.IsOpen()) return RunOutcome::NotStarted;
 
-  STARTUPINFOA startup{};
-  startup.cb = sizeof startup;
-  startup.dwFlags = STARTF_USESHOWWINDOW | STARTF_USESTDHANDLES;
-  startup.wShowWindow = SW_HIDE;
-  startup.hStdInput = input.Get();
-  startup.hStdOutput = output.Get();
-  startup.hStdError = error.Get();
+  // Only the three redirections are handed down. Inheriting every inheritable handle would
+  // also pass on files that other threads of this program have open at that moment (the C
+  // runtime opens its streams inheritable), and they could not be renamed or removed until
+  // the program ended.
+  HANDLE handed[] = {input.Get(), output.Get(), error.Get()};
+  SIZE_T listSize = 0;
+  InitializeProcThreadAttributeList(nullptr, 1, 0, &listSize);
+  std::vector<char> listMemory(listSize);
+  auto* list = reinterpret_cast<LPPROC_THREAD_ATTRIBUTE_LIST>(listMemory.data());
+  if (!InitializeProcThreadAttributeList(list, 1, 0, &listSize)) return RunOutcome::NotStarted;
+  const bool listed = UpdateProcThreadAttribute(list, 0, PROC_THREAD_ATTRIBUTE_HANDLE_LIST, handed,
+                                                sizeof handed, nullptr, nullptr);
+  STARTUPINFOEXA startup{};
+  startup.StartupInfo.cb = sizeof startup;
+  startup.StartupInfo.dwFlags = STARTF_USESHOWWINDOW | STARTF_USESTDHANDLES;
+  startup.StartupInfo.wShowWindow = SW_HIDE;
+  startup.StartupInfo.hStdInput = input.Get();
+  startup.StartupInfo.hStdOutput = output.Get();
+  startup.StartupInfo.hStdError = error.Get();
+  startup.lpAttributeList = list;
   PROCESS_INFORMATION process{};
   std::vector<char> commandLine(command.commandLine.begin(), command.commandLine.end());
   commandLine.push_back('\0');
   const char* program = command.program.empty() ? nullptr : command.program.c_str();
-  if (!CreateProcessA(program, commandLine.data(), nullptr, nullptr, TRUE, CREATE_NO_WINDOW,
-                      nullptr, nullptr, &startup, &process)) {
-    return RunOutcome::NotStarted;
-  }
+  // Detached rather than with a hidden console: a console host started for the program
+  // would inherit the redirections too and hold the output files open for a while after
+  // the program has ended, so its working folder could not be removed at once.
+  const bool started =
+      listed && CreateProcessA(program, commandLine.data(), nullptr, nullptr, TRUE,
+                               DETACHED_PROCESS | EXTENDED_STARTUPINFO_PRESENT, nullptr, nullptr,
+                               &startup.StartupInfo, &process);
+  DeleteProcThreadAttributeList(list);
+  if (!started) return RunOutcome::NotStarted;
   CloseHandle(process.hThread);
   RunOutcome outcome = RunOutcome::Finished;
   if (WaitForSingleObject(process.hProcess, timeoutMs) != WAIT_OBJECT_0) {

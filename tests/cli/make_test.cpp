@@ -289,10 +289,7 @@ void ExpectBatchOfOneBrokenVariant(const char* jobs) {
   }
   EXPECT_FALSE(testing_support::FileExists(reports + "NVR-3.bin.html"));
   // The working folders of the workflow and the archiver are all gone.
-  std::vector<std::string> left;
-  for (const std::string& name : LeftInTemp(temp.Path())) {
-    if (name.rfind("tarnwick-cli-", 0) != 0) left.push_back(name);
-  }
+  const std::vector<std::string> left = LeftInTemp(temp.Path());
   EXPECT_TRUE(left.empty()) << testing::PrintToString(left);
 }
 
@@ -300,12 +297,7 @@ TEST(MakeBatch, MakesEveryGoodVariantReportsTheBrokenOneAndSummarisesInJson) {
   ExpectBatchOfOneBrokenVariant("1");
 }
 
-TEST(MakeBatch, TwoJobsAtOnceGiveTheSameAndLeaveNothingBehindOnPosix) {
-  if (cli_test::IsWindowsBuild()) {
-    GTEST_SKIP() << "a program one job starts with inherited handles (the verifier's 7-Zip "
-                    "with its output files) also inherits files another job has open, which "
-                    "then cannot be removed in time";
-  }
+TEST(MakeBatch, TwoJobsAtOnceGiveTheSameAndLeaveNothingBehind) {
   ExpectBatchOfOneBrokenVariant("2");
 }
 

@@ -81,11 +81,18 @@ TEST_F(StartStateTest, UnusedControlsStayHidden) {
   }
 }
 
+// The dialog's window is found as soon as it exists, which on a busy machine can be before its
+// start-up has placed the focus; so wait for the focus to land somewhere before judging where.
 TEST_F(StartStateTest, FocusStartsOnTheModelBox) {
-  GUITHREADINFO thread{};
-  thread.cbSize = sizeof thread;
-  ASSERT_TRUE(GetGUIThreadInfo(GetWindowThreadProcessId(Dialog(), nullptr), &thread));
-  EXPECT_EQ(thread.hwndFocus, Item(ids::kModelCheck));
+  const DWORD thread = GetWindowThreadProcessId(Dialog(), nullptr);
+  HWND focus = nullptr;
+  WaitUntil([&] {
+    GUITHREADINFO info{};
+    info.cbSize = sizeof info;
+    focus = GetGUIThreadInfo(thread, &info) ? info.hwndFocus : nullptr;
+    return focus != nullptr;
+  });
+  EXPECT_EQ(focus, Item(ids::kModelCheck));
 }
 
 HWND FindToolTip(DWORD processId, HWND owner) {
