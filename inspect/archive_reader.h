@@ -28,6 +28,12 @@ class ArchiveReader {
   // when it cannot be read.
   virtual bool ReadEntry(const std::string& archive, const std::string& entryPath,
                          std::string& bytes, std::string& error) = 0;
+  // The bytes of the listed entries `wanted` (distinct paths), one string each in the same
+  // order; `listing` is the archive's whole listing, in the archive's order. False, with the
+  // reason in `error`, when they cannot be read. Unless replaced, one ReadEntry per entry.
+  virtual bool ReadEntries(const std::string& archive, const std::vector<ArchiveEntry>& listing,
+                           const std::vector<ArchiveEntry>& wanted, std::vector<std::string>& bytes,
+                           std::string& error);
   // Unpacks the whole archive into the existing folder `folder`.
   virtual bool Unpack(const std::string& archive, const std::string& folder,
                       std::string& error) = 0;

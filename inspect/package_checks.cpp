@@ -26,22 +26,40 @@ void CheckEntries(const std::vector<ArchiveEntry>& entries, Findings& findings) 
   }
 }
 
-void CheckDocument(ArchiveReader& reader, const std::string& archive, const ArchiveEntry& entry,
-                   const char* check, PackageCheck& result) {
-  if (entry.size > kMaxDocumentSize) {
-    result.findings.push_back({check, entry.name + " is " + std::to_string(entry.size) +
-                                          " bytes, too large for a configuration document"});
-    return;
+struct Document {
+  const ArchiveEntry* entry;
+  const char* check;
+};
+
+// Both documents are read in one pass of the archiver: every pass starts it anew.
+void CheckDocuments(ArchiveReader& reader, const std::string& archive,
+                    const std::vector<Document>& documents, PackageCheck& result) {
+  std::vector<ArchiveEntry> wanted;
+  std::vector<const Document*> read;
+  for (const Document& document : documents) {
+    const ArchiveEntry& entry = *document.entry;
+    if (entry.size > kMaxDocumentSize) {
+      result.findings.push_back({document.check,
+                                 entry.name + " is " + std::to_string(entry.size) +
+                                     " bytes, too large for a configuration document"});
+      continue;
+    }
+    wanted.push_back(entry);
+    read.push_back(&document);
   }
-  std::string bytes;
+  std::vector<std::string> bytes;
   std::string error;
-  if (!reader.ReadEntry(archive, entry.path, bytes, error)) {
-    result.findings.push_back({check, entry.name + " cannot be unpacked: " + error});
-    return;
-  }
-  const std::string problem = XmlProblem(bytes);
-  if (!problem.empty()) {
-    result.findings.push_back({check, entry.name + " is not well-formed XML: " + problem});
+  const bool readable = reader.ReadEntries(archive, result.entries, wanted, bytes, error);
+  for (std::size_t i = 0; i < read.size(); ++i) {
+    const ArchiveEntry& entry = *read[i]->entry;
+    if (!readable) {
+      result.findings.push_back({read[i]->check, entry.name + " cannot be unpacked: " + error});
+      continue;
+    }
+    const std::string problem = XmlProblem(bytes[i]);
+    if (!problem.empty()) {
+      result.findings.push_back({read[i]->check, entry.name + " is not well-formed XML: " + problem});
+    }
   }
 }
 
@@ -76,15 +94,16 @@ PackageCheck CheckPackage(ArchiveReader& reader, const std::string& archive) {
   result.listed = true;
   result.entries = listing.entries;
   CheckEntries(result.entries, result.findings);
-  const ArchiveEntry* current = FindFile(result.entries, kCurrentConfig);
-  if (current == nullptr) {
-    result.findings.push_back({"package-currentconfig", std::string(kCurrentConfig) + " is missing"});
+  std::vector<Document> documents;
+  if (const ArchiveEntry* current = FindFile(result.entries, kCurrentConfig)) {
+    documents.push_back({current, "package-currentconfig"});
   } else {
-    CheckDocument(reader, archive, *current, "package-currentconfig", result);
+    result.findings.push_back({"package-currentconfig", std::string(kCurrentConfig) + " is missing"});
   }
   if (const ArchiveEntry* specific = FindFile(result.entries, kSpecific)) {
-    CheckDocument(reader, archive, *specific, "package-specific", result);
+    documents.push_back({specific, "package-specific"});
   }
+  CheckDocuments(reader, archive, documents, result);
   return result;
 }
 

@@ -94,6 +94,44 @@ bool SevenZipReader::ReadEntry(const std::string& archive, const std::string& en
   return true;
 }
 
+// 7-Zip writes every entry the names match, in the archive's order, one after the other,
+// so the listing's sizes cut its output apart. An entry listed twice under a wanted path is
+// read twice over, as when it is read alone.
+bool SevenZipReader::ReadEntries(const std::string& archive,
+                                 const std::vector<ArchiveEntry>& listing,
+                                 const std::vector<ArchiveEntry>& wanted,
+                                 std::vector<std::string>& bytes, std::string& error) {
+  bytes.assign(wanted.size(), std::string());
+  if (wanted.empty()) return true;
+  std::vector<std::string> arguments = {"e", "-so", "-t7z", "-r-", archive};
+  for (const ArchiveEntry& entry : wanted) arguments.push_back(entry.path);
+  int exitCode = 0;
+  if (!Run(arguments, exitCode, error)) return false;
+  if (exitCode != 0) {
+    error = ErrorText();
+    return false;
+  }
+  const std::string output = ReadWholeFile(outputPath_);
+  std::size_t taken = 0;
+  for (const ArchiveEntry& entry : listing) {
+    if (entry.folder) continue;
+    for (std::size_t i = 0; i < wanted.size(); ++i) {
+      if (entry.path != wanted[i].path) continue;
+      if (output.size() - taken < entry.size) {
+        error = "7-Zip gave less than the listing promises for " + entry.name;
+        return false;
+      }
+      bytes[i].append(output, taken, static_cast<std::size_t>(entry.size));
+      taken += static_cast<std::size_t>(entry.size);
+    }
+  }
+  if (taken != output.size()) {
+    error = "7-Zip gave more than the listing promises for the entries read";
+    return false;
+  }
+  return true;
+}
+
 bool SevenZipReader::Unpack(const std::string& archive, const std::string& folder,
                             std::string& error) {
   int exitCode = 0;

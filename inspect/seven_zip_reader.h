@@ -15,6 +15,9 @@ class SevenZipReader : public ArchiveReader {
   ArchiveListing List(const std::string& archive) override;
   bool ReadEntry(const std::string& archive, const std::string& entryPath, std::string& bytes,
                  std::string& error) override;
+  bool ReadEntries(const std::string& archive, const std::vector<ArchiveEntry>& listing,
+                   const std::vector<ArchiveEntry>& wanted, std::vector<std::string>& bytes,
+                   std::string& error) override;
   bool Unpack(const std::string& archive, const std::string& folder, std::string& error) override;
 
  private:

@@ -1,33 +1,16 @@
 #include <fcntl.h>
 #include <signal.h>
 #include <spawn.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
-#include <cerrno>
-#include <chrono>
-#include <thread>
 #include <vector>
 
 #include "platform/captured_run.h"
+#include "platform/child_wait_posix.h"
 
 extern char** environ;
 
 namespace platform {
-namespace {
-
-bool Reap(pid_t child, int options, int* exitCode) {
-  int status = 0;
-  pid_t done;
-  do {
-    done = waitpid(child, &status, options);
-  } while (done < 0 && errno == EINTR);
-  if (done != child) return false;
-  if (exitCode != nullptr) *exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-  return true;
-}
-
-}  // namespace
 
 RunOutcome RunCaptured(const Command& command, const std::string& outputPath,
                        const std::string& errorPath, unsigned timeoutMs, int* exitCode) {
@@ -61,13 +44,9 @@ RunOutcome RunCaptured(const Command& command, const std::string& outputPath,
   close(output);
   if (spawned != 0) return RunOutcome::NotStarted;
 
-  const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
-  while (std::chrono::steady_clock::now() < deadline) {
-    if (Reap(child, WNOHANG, exitCode)) return RunOutcome::Finished;
-    std::this_thread::sleep_for(std::chrono::milliseconds(2));
-  }
+  if (WaitForChild(child, timeoutMs, exitCode)) return RunOutcome::Finished;
   kill(child, SIGKILL);
-  Reap(child, 0, nullptr);
+  ReapChild(child);
   return RunOutcome::TimedOut;
 }
 

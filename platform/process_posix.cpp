@@ -1,15 +1,12 @@
 #include <fcntl.h>
 #include <signal.h>
 #include <spawn.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
-#include <cerrno>
-#include <chrono>
-#include <thread>
 #include <vector>
 
 #include "platform/process.h"
+#include "platform/child_wait_posix.h"
 
 extern char** environ;
 
@@ -37,17 +34,6 @@ bool OwnGroupAttributes(posix_spawnattr_t& attributes) {
   return true;
 }
 
-bool Reap(pid_t child, int options, int* exitCode) {
-  int status = 0;
-  pid_t done;
-  do {
-    done = waitpid(child, &status, options);
-  } while (done < 0 && errno == EINTR);
-  if (done != child) return false;
-  if (exitCode != nullptr) *exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-  return true;
-}
-
 }  // namespace
 
 RunOutcome RunHiddenAndWait(const Command& command, unsigned timeoutMs, int* exitCode) {
@@ -72,15 +58,11 @@ RunOutcome RunHiddenAndWait(const Command& command, unsigned timeoutMs, int* exi
   posix_spawn_file_actions_destroy(&actions);
   if (spawned != 0) return RunOutcome::NotStarted;
 
-  const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
-  while (std::chrono::steady_clock::now() < deadline) {
-    if (Reap(child, WNOHANG, exitCode)) return RunOutcome::Finished;
-    std::this_thread::sleep_for(std::chrono::milliseconds(5));
-  }
+  if (WaitForChild(child, timeoutMs, exitCode)) return RunOutcome::Finished;
   // The whole group: whatever the program started goes with it. The group cannot have been
   // taken over, since its leader stays unreaped until the kill is sent.
   kill(-child, SIGKILL);
-  Reap(child, 0, nullptr);
+  ReapChild(child);
   return RunOutcome::TimedOut;
 }
 

@@ -51,6 +51,20 @@ Base& Shared() {
   return *base;
 }
 
+// An image whose package holds the two documents given and a picture between them, packed
+// by 7-Zip into a folder of its own named `name`.
+Bytes ImageWithDocuments(Base& base, const char* name, const std::string& currentConfig,
+                         const std::string& specific) {
+  const fs::path cust = fs::path(base.folder.Path()) / name / "cust";
+  fs::create_directories(cust);
+  testing_support::WriteText((cust / "currentconfig.xml").string(), currentConfig);
+  testing_support::WriteText((cust / "specific.xml").string(), specific);
+  testing_support::WriteBytes((cust / "idle_channel.bmp").string(), BmpPicture(130, 100));
+  const std::string archive = (fs::path(base.folder.Path()) / name / "cust.7z").string();
+  PackFolder(cust.string(), archive);
+  return WriterImage(base.folder / "scratch", testing_support::ReadBytes(archive), {});
+}
+
 Bytes Flipped(Bytes image, std::size_t at) {
   image[at] ^= 0x5A;
   return image;
@@ -180,6 +194,20 @@ const Damage kDamages[] = {
      [](Base& base) { return WriterImage(base.folder / "scratch", base.archiveWithoutConfig, {}); },
      false,
      {"package-currentconfig"}},
+    // Both documents are read in one pass: each finding must name the document at fault.
+    {"currentconfig_that_is_not_xml",
+     [](Base& base) {
+       return ImageWithDocuments(base, "bad-current", "<CONFIG><Model>NVR</CONFIG>",
+                                 "<OEM_CONFIG />\r\n");
+     },
+     false,
+     {"package-currentconfig"}},
+    {"specific_that_is_not_xml",
+     [](Base& base) {
+       return ImageWithDocuments(base, "bad-specific", "<CONFIG />\r\n", "<OEM_CONFIG>");
+     },
+     false,
+     {"package-specific"}},
     {"logo_that_is_a_bmp",
      [](Base& base) { return WriterImage(base.folder / "scratch", base.archive, BmpPicture(64, 36)); },
      false,
