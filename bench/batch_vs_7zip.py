@@ -10,7 +10,8 @@ PICTURE_FOLDER holds logo.jpg, idle_channel.bmp, singleipc.bmp and versionlogo.b
 makes the batch (one job), then unpacks every package it made and packs each again with the
 same 7-Zip and the same switches, timing only the packing. The ratio of the batch's time to the
 sum of 7-Zip's times, taken from the rounds' medians, is what the command line costs on top of
-7-Zip (the goal: under 1.10).
+7-Zip (the goal: under 1.10). Where there are several processors, each round also makes the
+batch with one job per processor and prints its wall time against the same sum.
 """
 import json
 import os
@@ -63,13 +64,18 @@ def archive_of(image):
     return data[start:start + size]
 
 
-def one_round(cli, seven, manifest, work):
-    out = os.path.join(work, "out")
+def timed_batch(cli, manifest, out, jobs):
     shutil.rmtree(out, ignore_errors=True)
     began = time.perf_counter()
-    subprocess.run([cli, "make", "--batch", manifest, "-d", out], check=True,
-                   stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
-    batch = time.perf_counter() - began
+    subprocess.run([cli, "make", "--batch", manifest, "-d", out, "--jobs", str(jobs)],
+                   check=True, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+    return time.perf_counter() - began
+
+
+def one_round(cli, seven, manifest, work, jobs):
+    out = os.path.join(work, "out")
+    parallel = timed_batch(cli, manifest, out, jobs) if jobs > 1 else None
+    batch = timed_batch(cli, manifest, out, 1)
 
     images = [os.path.join(out, f"NVR-{i}.bin") for i in range(1, VARIANTS + 1)]
     began = time.perf_counter()
@@ -91,7 +97,7 @@ def one_round(cli, seven, manifest, work):
         subprocess.run([seven, "a", "-t7z", "-spd", again, os.path.join(unpacked, "cust")],
                        check=True, stdout=subprocess.DEVNULL)
         packing += time.perf_counter() - began
-    return batch, packing, verifying
+    return batch, packing, verifying, parallel
 
 
 def main():
@@ -99,15 +105,17 @@ def main():
         sys.exit(__doc__)
     cli, pictures = sys.argv[1], sys.argv[2]
     rounds = int(sys.argv[3]) if len(sys.argv) > 3 else 5
+    jobs = os.cpu_count() or 1
     seven = archiver()
     with tempfile.TemporaryDirectory() as work:
         manifest = write_manifest(work, os.path.abspath(pictures))
-        batches, packings, verifyings = [], [], []
+        batches, packings, verifyings, parallels = [], [], [], []
         for _ in range(rounds):
-            batch, packing, verifying = one_round(cli, seven, manifest, work)
+            batch, packing, verifying, parallel = one_round(cli, seven, manifest, work, jobs)
             batches.append(batch)
             packings.append(packing)
             verifyings.append(verifying)
+            parallels.append(parallel)
     batch = statistics.median(batches)
     packing = statistics.median(packings)
     verifying = statistics.median(verifyings)
@@ -119,6 +127,12 @@ def main():
     # Every image is verified before it takes its name, which runs 7-Zip again to list the
     # package and read its documents: what the batch costs besides that check.
     print(f"ratio without the verification:   {(batch - verifying) / packing:.3f}")
+    if jobs > 1:
+        # Wall time of the same batch made with one job per processor, against the same sum
+        # of 7-Zip's times one after the other: what a build engineer waits for.
+        parallel = statistics.median(parallels)
+        print(f"{VARIANTS}-variant batch, --jobs {jobs}:     {parallel:8.3f} s")
+        print(f"ratio with --jobs {jobs}: {parallel / packing:.3f}")
     return 0 if ratio < 1.10 else 1
 
 

@@ -155,8 +155,10 @@ std::vector<std::string> LeftInTemp(const std::string& folder) {
     const fs::path relative = entry.path().lexically_relative(fs::u8path(folder));
     const std::string top = relative.begin()->u8string();
     if (top.rfind("tarnwick-test-", 0) == 0) continue;
+    // "tarnwick-" and the user's number; the working folders of a run have other names.
     const bool userFolder = relative.parent_path().empty() && entry.is_directory() &&
-                            top.rfind("tarnwick-", 0) == 0;
+                            top.rfind("tarnwick-", 0) == 0 && top.size() > 9 &&
+                            top.find_first_not_of("0123456789", 9) == std::string::npos;
     if (!userFolder) names.push_back(relative.u8string());
   }
   return names;
