@@ -1,9 +1,5 @@
 #include "bench/bench_files.h"
 
-#include <fcntl.h>
-#include <unistd.h>
-
-#include <cstdio>
 #include <cstdlib>
 #include <fstream>
 #include <stdexcept>
@@ -37,19 +33,6 @@ void MakeFile(const std::string& path, std::size_t mebibytes, std::uint32_t stat
     out.write(block.data(), static_cast<std::streamsize>(block.size()));
   }
   if (!out) throw std::runtime_error("cannot write " + path);
-}
-
-QuietStdout::QuietStdout() : saved_(dup(STDOUT_FILENO)) {
-  std::fflush(stdout);
-  const int null = open("/dev/null", O_WRONLY);
-  dup2(null, STDOUT_FILENO);
-  close(null);
-}
-
-QuietStdout::~QuietStdout() {
-  std::fflush(stdout);
-  dup2(saved_, STDOUT_FILENO);
-  close(saved_);
 }
 
 }  // namespace bench_support

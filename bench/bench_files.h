@@ -26,16 +26,4 @@ class ScratchFolder {
 // not raise the process's peak memory.
 void MakeFile(const std::string& path, std::size_t mebibytes, std::uint32_t state);
 
-// The image code reports on standard output; the benchmark's own table is kept clean.
-class QuietStdout {
- public:
-  QuietStdout();
-  ~QuietStdout();
-  QuietStdout(const QuietStdout&) = delete;
-  QuietStdout& operator=(const QuietStdout&) = delete;
-
- private:
-  int saved_;
-};
-
 }  // namespace bench_support

@@ -11,12 +11,13 @@
 #include "image/image_checker.h"
 #include "image/image_header.h"
 #include "image/image_writer.h"
+#include "platform/quiet_stdout.h"
 
 namespace {
 
 using bench_support::kMiB;
 using bench_support::MakeFile;
-using bench_support::QuietStdout;
+using platform::QuietStdout;
 using bench_support::ScratchFolder;
 
 double PeakResidentKiB() {

@@ -18,11 +18,12 @@
 #include "image/image_header.h"
 #include "image/image_writer.h"
 #include "image/range_crc.h"
+#include "platform/quiet_stdout.h"
 
 namespace {
 
 using bench_support::MakeFile;
-using bench_support::QuietStdout;
+using platform::QuietStdout;
 using bench_support::ScratchFolder;
 
 std::size_t ImageMebibytes() {
