@@ -2,12 +2,13 @@
 
 #include <nlohmann/json.hpp>
 
-#include <fstream>
-#include <iterator>
+#include <cerrno>
+#include <cstring>
 #include <optional>
 #include <set>
 
 #include "platform/encoding.h"
+#include "platform/raw_file.h"
 #include "platform/text_rules.h"
 
 namespace cli {
@@ -119,12 +120,20 @@ std::vector<Variant> Parse(const json& manifest, const std::string& base,
 
 bool ReadManifest(const std::string& path, const std::string& outputFolder,
                   std::vector<Variant>& variants, std::string& error) {
-  std::ifstream file(path, std::ios::binary);
-  if (!file) {
-    error = "cannot open " + platform::ToUtf8(path);
+  // Regular files only: a folder or a device given as the manifest is refused, not read.
+  platform::RawFile file;
+  if (!file.OpenForReading(path.c_str())) {
+    error = std::string("cannot open: ") + std::strerror(errno);
     return false;
   }
-  const std::string text((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+  std::string text;
+  char buffer[65536];
+  int got;
+  while ((got = file.Read(buffer, sizeof buffer)) > 0) text.append(buffer, static_cast<std::size_t>(got));
+  if (got < 0) {
+    error = std::string("cannot read: ") + std::strerror(errno);
+    return false;
+  }
   const json manifest = json::parse(text, nullptr, false);
   if (manifest.is_discarded()) {
     error = "not valid JSON";

@@ -314,6 +314,26 @@ TEST(MakeBatch, RefusesAManifestWithAnUnknownKeyNamingKeyAndVariant) {
   EXPECT_FALSE(testing_support::FileExists(folder / "out" + platform::NativeRules().separator + "a.bin"));
 }
 
+TEST(MakeBatch, RefusesAManifestItCannotReadWithAClearError) {
+  TempFolder folder;
+  fs::create_directories(fs::u8path(folder / "a folder.json"));
+  testing_support::WriteText(folder / "broken.json", R"({"variants": [)");
+  const struct {
+    const char* manifest;
+    const char* error;
+  } cases[] = {{"missing.json", "cannot open"},
+               {"a folder.json", "cannot open"},
+               {"broken.json", "not valid JSON"}};
+  for (const auto& refused : cases) {
+    SCOPED_TRACE(refused.manifest);
+    const cli_test::CliRun run =
+        RunCli({"make", "--batch", folder / refused.manifest, "-d", folder / "out"});
+    EXPECT_EQ(run.exitCode, 2) << run.err;
+    EXPECT_NE(run.err.find(refused.error), std::string::npos) << run.err;
+    EXPECT_EQ(run.out, "");
+  }
+}
+
 // Two runs at different moments, from pictures in different folders, into different folders,
 // with different temporary directories.
 TEST(MakeReproducible, SameInputsGiveTheSameBytesAndAChangedPictureChangesThem) {
