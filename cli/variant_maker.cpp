@@ -65,11 +65,14 @@ bool PicturesPass(const generate::OemSelection& selection, bool strict, VariantR
     const std::string& path = *picture.second.first;
     const preflight::PictureReport report = preflight::CheckPictureFile(picture.second.second, path);
     const std::string name = platform::ToUtf8(LastComponent(path));
+    // A picture that cannot be read would be left out of the package without a word, so it
+    // stops the variant as a missing one does, strict or not.
+    const bool unreadable = report.info.status == preflight::ReadStatus::Unreadable;
     for (const preflight::Finding& finding : report.findings) {
       const std::string text = preflight::DescribeFinding(name, finding);
       if (finding.severity == preflight::Severity::Note) {
         result.notes.push_back(text);
-      } else if (strict) {
+      } else if (strict || unreadable) {
         stopping.push_back(text);
       } else {
         result.warnings.push_back(text);
@@ -77,7 +80,8 @@ bool PicturesPass(const generate::OemSelection& selection, bool strict, VariantR
     }
   }
   if (stopping.empty()) return true;
-  result.error = "pictures not as expected (--strict): " + stopping.front();
+  result.error = (strict ? "pictures not as expected (--strict): " : "pictures not usable: ") +
+                 stopping.front();
   for (std::size_t i = 1; i < stopping.size(); ++i) result.error += "; " + stopping[i];
   return false;
 }

@@ -191,6 +191,8 @@ TEST(MakeRefuses, WithAClearErrorAndLeavesNothing) {
       {"BootLogoOfTheLimit", {"--boot-logo", "BIGLOGO"}, "big.jpg"},
       {"OutputIsTheBootLogo", {"--boot-logo", "SELF"}, "logo"},
       {"WrongSizeWhenStrict", {"--boot-logo", "WIDELOGO", "--strict"}, "1920\xC3\x97" "1080, expected 1280\xC3\x97" "720"},
+      // Not strict: the workflow would leave a picture it cannot read out of the package.
+      {"PictureThatIsAFolder", {"--idle-channel", "FOLDER"}, "idle.bmp: unreadable"},
   };
   if (!unholdable.empty()) refusals.push_back({"ModelGbkCannotHold", {"--model", unholdable}, "GBK"});
   for (const Refusal& refusal : refusals) {
@@ -202,12 +204,15 @@ TEST(MakeRefuses, WithAClearErrorAndLeavesNothing) {
     const Bytes older = {'o', 'l', 'd'};
     testing_support::WriteBytes(output, older);
     testing_support::WriteBytes(folder / "big.jpg", testing_support::NoiseBytes(131072));
+    TempFolder elsewhere;
+    fs::create_directories(fs::u8path(elsewhere / "idle.bmp"));
     std::vector<std::string> arguments = {"make", "-o", output};
     for (const std::string& choice : refusal.choices) {
       if (choice == "NOFILE") arguments.push_back(folder / "nofile.bmp");
       else if (choice == "BIGLOGO") arguments.push_back(folder / "big.jpg");
       else if (choice == "SELF") arguments.push_back(output);
       else if (choice == "WIDELOGO") arguments.push_back(Sample("logo-1920x1080.jpg"));
+      else if (choice == "FOLDER") arguments.push_back(elsewhere / "idle.bmp");
       else arguments.push_back(choice);
     }
     const cli_test::CliRun run = RunCli(arguments);
