@@ -8,6 +8,7 @@
 #include "cli/commands.h"
 #include "generate/choices.h"
 #include "generate/make_image.h"
+#include "generate/run_paths.h"
 #include "generate/validate_selection.h"
 #include "inspect/scratch_folder.h"
 #include "inspect/seven_zip_reader.h"
@@ -100,7 +101,37 @@ VariantResult Failed(VariantResult result, std::string error) {
   return result;
 }
 
-bool Verified(const std::string& image, VariantResult& result) {
+// The workflow leaves a picture it cannot copy out of the package, as the dialog always has;
+// so each chosen picture is looked for in the package, at the size it had when it was
+// checked. A picture changed since then stops the variant as well.
+bool PicturesArePacked(const generate::OemSelection& selection,
+                       const std::vector<inspect::ArchiveEntry>& entries, VariantResult& result) {
+  const std::pair<int, std::pair<const std::string*, const char*>> pictures[] = {
+      {selection.useIdleChannel, {&selection.idleChannelPath, generate::kIdleChannelPictureName}},
+      {selection.useSingleIpc, {&selection.singleIpcPath, generate::kSingleIpcPictureName}},
+      {selection.useVersionLogo, {&selection.versionLogoPath, generate::kVersionLogoPictureName}},
+  };
+  for (const auto& picture : pictures) {
+    if (picture.first != 1) continue;
+    const std::string name = std::string("cust/") + picture.second.second;
+    platform::FileStatus source;
+    const bool sized = platform::StatPath(*picture.second.first, source);
+    bool packed = false;
+    for (const inspect::ArchiveEntry& entry : entries) {
+      packed = packed || (entry.name == name && !entry.folder && sized && entry.size == source.size);
+    }
+    if (!packed) {
+      result.error = "the image made lacks " + name + " as chosen (" +
+                     platform::ToUtf8(LastComponent(*picture.second.first)) +
+                     " could not be read, or changed while the image was made)";
+      return false;
+    }
+  }
+  return true;
+}
+
+bool Verified(const std::string& image, const generate::OemSelection& selection,
+              VariantResult& result) {
   inspect::ScratchFolder scratch;
   std::string error;
   if (!scratch.CreateTemporary("tarnwick-cli-", error)) {
@@ -116,6 +147,10 @@ bool Verified(const std::string& image, VariantResult& result) {
   if (!verification.Ok()) {
     result.error = "the image made does not verify: " + verification.failures.front().check +
                    ": " + verification.failures.front().detail;
+    return false;
+  }
+  if (!verification.package || !PicturesArePacked(selection, verification.package->entries, result)) {
+    if (result.error.empty()) result.error = "the image made has no package";
     return false;
   }
   result.flags = verification.view.header.type;
@@ -145,7 +180,7 @@ VariantResult MakeVariant(const Variant& variant, const VariantOptions& options)
   request.options = options.make;
   const generate::MakeOutcome made = generate::MakeImage(request, platform::NoPauseClock());
   if (!made.ok) return Failed(result, made.error);
-  if (!Verified(request.output, result)) {
+  if (!Verified(request.output, selection, result)) {
     platform::RemoveFile(request.output);
     return result;
   }

@@ -101,9 +101,9 @@ RunPaths ComposeRunPaths(const std::string& workingFolder, const std::string& pr
   paths.packageFolder = paths.workingFolder + kPackageName;
   paths.currentConfig = paths.packageFolder + separator + kCurrentConfig;
   paths.specificConfig = paths.packageFolder + separator + "specific.xml";
-  paths.idleChannelPicture = paths.packageFolder + "/idle_channel.bmp";
-  paths.singleIpcPicture = paths.packageFolder + "/singleipc.bmp";
-  paths.versionLogoPicture = paths.packageFolder + "/versionlogo.bmp";
+  paths.idleChannelPicture = paths.packageFolder + "/" + std::string(kIdleChannelPictureName);
+  paths.singleIpcPicture = paths.packageFolder + "/" + std::string(kSingleIpcPictureName);
+  paths.versionLogoPicture = paths.packageFolder + "/" + std::string(kVersionLogoPictureName);
   paths.archive = paths.normalizedWorkingFolder + kArchiveName;
   // Formed directly, never by rewriting the archive's path: no spelling of the working
   // folder can make the copy's path name the archive itself.
