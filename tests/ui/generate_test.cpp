@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "generate/control_ids.h"
+#include "platform/unique_name.h"
 #include "tests/support/file_bytes.h"
 #include "tests/support/stored_package.h"
 #include "tests/ui/app_session.h"
@@ -62,7 +63,22 @@ HWND FileNameEdit(HWND fileDialog) {
   return edit != nullptr ? edit : box;
 }
 
-// Names of the working folders (14-digit time stamps) in the temporary directory.
+// A run's working folder ("<14-digit stamp>-<suffix>") or the archive builder's own
+// ("cust-<suffix>"), as they are named in the temporary directory.
+bool IsWorkingFolderName(const std::string& name) {
+  const auto alphanumeric = [](const std::string& text) {
+    return !text.empty() && std::all_of(text.begin(), text.end(), [](char c) {
+      return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z');
+    });
+  };
+  const std::size_t suffix = platform::kUniqueSuffixChars;
+  if (name.size() == 15 + suffix && name[14] == '-' && alphanumeric(name.substr(15))) {
+    return std::all_of(name.begin(), name.begin() + 14, [](char c) { return c >= '0' && c <= '9'; });
+  }
+  return name.size() == 5 + suffix && name.rfind("cust-", 0) == 0 && alphanumeric(name.substr(5));
+}
+
+// Names of the working folders in the temporary directory.
 std::set<std::string> WorkingFolders() {
   char temp[MAX_PATH] = {};
   GetTempPathA(MAX_PATH, temp);
@@ -71,12 +87,7 @@ std::set<std::string> WorkingFolders() {
   HANDLE search = FindFirstFileA((std::string(temp) + "*").c_str(), &entry);
   if (search == INVALID_HANDLE_VALUE) return names;
   do {
-    const std::string name = entry.cFileName;
-    if (name.size() == 14 && std::all_of(name.begin(), name.end(), [](char c) {
-          return c >= '0' && c <= '9';
-        })) {
-      names.insert(name);
-    }
+    if (IsWorkingFolderName(entry.cFileName)) names.insert(entry.cFileName);
   } while (FindNextFileA(search, &entry));
   FindClose(search);
   return names;
