@@ -108,12 +108,13 @@ cmake --preset windows >/dev/null
 cmake --build --preset windows -j "$jobs"
 
 stage "Windows suite under Wine (windows)"
-# The Windows programs take their temporary directory from the prefix, not from TMPDIR.
+# The Windows programs take their temporary directory from the prefix, not from TMPDIR; and
+# TMPDIR stays as the warm-up had it, where Wine looks for the prefix's running server.
 new_suite_temp
 wine_use_temp "$suite_temp"
 suite_limit=${TARNWICK_WINDOWS_SUITE_TIMEOUT:-3600}
 status=0
-TMPDIR=$suite_temp timeout "$suite_limit" ctest --preset windows || status=$?
+timeout "$suite_limit" ctest --preset windows || status=$?
 wine_restore_temp
 if ((status == 124)); then echo "test: the Windows suite did not finish within $suite_limit s" >&2; fi
 ((status == 0)) || exit "$status"
