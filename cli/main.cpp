@@ -60,6 +60,8 @@ int main(int argc, char** argv) {
                  "Same inputs, same bytes (times from SOURCE_DATE_EPOCH, else 1970)");
   make->add_flag("--json", makeRequest.json, "Print a JSON summary");
   make->add_option("--batch", makeRequest.manifest, "A manifest of variants to make");
+  make->add_option("--from", makeRequest.from,
+                   "Make again the image an extract folder's image.json describes");
   make->add_option("-d,--output-dir", makeRequest.outputFolder, "The folder for a batch's images");
   make->add_option("--report", makeRequest.reportFolder,
                    "With --batch: write a report page of each image made into this folder");
@@ -109,6 +111,10 @@ int main(int argc, char** argv) {
     const bool chosen = makeRequest.variant.model || makeRequest.variant.bootLogo ||
                         makeRequest.variant.idleChannel || makeRequest.variant.singleIpc ||
                         makeRequest.variant.versionLogo || makeRequest.variant.clearAll;
+    if (!makeRequest.from.empty() && (batch || !single || chosen)) {
+      cli::PrintError("usage", "make --from needs -o OUT and no other choices (see --help)");
+      return cli::kExitError;
+    }
     if (batch == single || (batch && chosen) ||
         (single && (!makeRequest.outputFolder.empty() || !makeRequest.reportFolder.empty()))) {
       cli::PrintError("usage", "make needs either -o OUT with the choices, or --batch MANIFEST "

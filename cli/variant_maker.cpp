@@ -87,14 +87,6 @@ bool PicturesPass(const generate::OemSelection& selection, bool strict, VariantR
   return false;
 }
 
-// A name beside `output` that no other run uses, in the same folder so that the finished
-// image takes the output's name in one step.
-std::string TemporaryBeside(const std::string& output) {
-  const std::size_t cut = output.find_last_of("/\\");
-  const std::string folder = cut == std::string::npos ? std::string() : output.substr(0, cut + 1);
-  return folder + ".tarnwick-" + platform::UniqueSuffix() + ".tmp";
-}
-
 VariantResult Failed(VariantResult result, std::string error) {
   result.ok = false;
   result.error = std::move(error);
@@ -175,7 +167,7 @@ VariantResult MakeVariant(const Variant& variant, const VariantOptions& options)
 
   generate::MakeRequest request;
   request.choices = choices;
-  request.output = TemporaryBeside(variant.output);
+  request.output = platform::TemporaryNameBeside(variant.output);
   request.finalOutput = variant.output;
   request.options = options.make;
   const generate::MakeOutcome made = generate::MakeImage(request, platform::NoPauseClock());
