@@ -1,0 +1,277 @@
+// extract, then make --from, run as the real program: the same bytes for every image the
+// writer can make, a verdict and reasons for those it cannot, and manifests that are refused
+// without anything written.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "image/image_header.h"
+#include "image/image_writer.h"
+#include "tests/cli/cli_run.h"
+#include "tests/cli/image_maker.h"
+#include "tests/support/file_bytes.h"
+#include "tests/support/temp_folder.h"
+
+namespace cli_test {
+namespace {
+
+namespace fs = std::filesystem;
+using nlohmann::json;
+using testing_support::ReadBytes;
+using testing_support::WriteBytes;
+
+// Offsets in the stored header.
+constexpr std::size_t kFileSizeAt = 12;
+constexpr std::size_t kTypeAt = 16;
+constexpr std::size_t kKernelVersionAt = 32;
+constexpr std::size_t kOemAt = 580;
+constexpr std::size_t kLogoAt = 592;
+constexpr std::size_t kReservedAt = 604;
+
+json ReadJson(const std::string& path) {
+  const Bytes bytes = ReadBytes(path);
+  return json::parse(bytes.begin(), bytes.end());
+}
+
+// An image from the writer with all six sections (or those in `flags`), each its own
+// pattern of bytes, under `magic`.
+Bytes SixSectionImage(const std::string& scratch, const std::string& kernelVersion,
+                      const std::string& rootfsVersion, std::uint32_t flags = 0x3F,
+                      const char* magic = image::kMagicTuvek) {
+  fs::create_directories(scratch);
+  std::string paths[6];
+  for (unsigned i = 0; i < 6; ++i) {
+    paths[i] = (fs::path(scratch) / ("piece" + std::to_string(i))).string();
+    WriteBytes(paths[i], testing_support::NoiseBytes(40u + 150u * i, i + 1));
+  }
+  const std::string output = (fs::path(scratch) / "six.bin").string();
+  EXPECT_EQ(image::write_firmware_image_as(magic, paths[0].c_str(), paths[1].c_str(),
+                                           paths[2].c_str(), paths[3].c_str(), paths[4].c_str(),
+                                           paths[5].c_str(), kernelVersion.c_str(),
+                                           rootfsVersion.c_str(), output.c_str(), flags),
+            0);
+  return ReadBytes(output);
+}
+
+class Remake : public ::testing::Test {
+ protected:
+  // extract `image` into a fresh folder; the path of its image.json.
+  std::string Extract(const Bytes& image) {
+    const std::string path = folder_ / "original.bin";
+    WriteBytes(path, image);
+    fs::remove_all(pieces_);
+    const CliRun run = RunCli({"extract", path, "-o", pieces_});
+    EXPECT_EQ(run.exitCode, 0) << run.err;
+    return (fs::path(pieces_) / "image.json").string();
+  }
+
+  void ExpectIdentical(const Bytes& image, const std::string& what) {
+    const std::string manifest = Extract(image);
+    EXPECT_EQ(ReadJson(manifest).at("reproducible"), true) << what << ": " << ReadJson(manifest).dump();
+    const std::string out = folder_ / "remade.bin";
+    fs::remove(out);
+    const CliRun run = RunCli({"make", "--from", manifest, "-o", out});
+    EXPECT_EQ(run.exitCode, 0) << what << ": " << run.err;
+    EXPECT_NE(run.out.find(": identical, SHA-256 "), std::string::npos) << what << ": " << run.out;
+    EXPECT_TRUE(ReadBytes(out) == image) << what;
+  }
+
+  testing_support::TempFolder folder_;
+  const std::string pieces_ = folder_ / "pieces";
+};
+
+TEST_F(Remake, WorkflowImagesWithEveryChoiceComeBackIdentical) {
+  const Bytes logo = JpegPicture(1280, 720);
+  const Bytes bitmap = BmpPicture(200, 100);
+  struct Case {
+    const char* what;
+    WorkflowChoice choice;
+  };
+  std::vector<Case> cases(7);
+  cases[0] = {"model only", {}};
+  cases[1].what = "boot logo";
+  cases[1].choice.logo = logo;
+  cases[2].what = "channel-not-added";
+  cases[2].choice.singleIpc = bitmap;
+  cases[3].what = "idle channel";
+  cases[3].choice.idleChannel = bitmap;
+  cases[4].what = "version picture";
+  cases[4].choice.versionLogo = bitmap;
+  cases[5].what = "everything, model in GBK";
+  cases[5].choice = {"\xE5\x9E\x8B\xE5\x8F\xB7-7", false, logo, bitmap, bitmap, bitmap, "firmware.bin"};
+  cases[6].what = "clear all";
+  cases[6].choice.clearAll = true;
+  for (const Case& c : cases) {
+    ExpectIdentical(WorkflowImage(folder_ / "workflow", c.choice), c.what);
+  }
+}
+
+TEST_F(Remake, WriterImagesWithEveryVersionLengthAndMagicComeBackIdentical) {
+  const struct {
+    std::size_t kernel;
+    std::size_t rootfs;
+  } lengths[] = {{0, 0}, {1, 1}, {255, 256}, {256, 255}};
+  for (const auto& length : lengths) {
+    // Every byte value but zero, so escaping has to hold for all of them.
+    std::string kernel;
+    for (std::size_t i = 0; i < length.kernel; ++i) kernel += static_cast<char>(1 + i % 255);
+    const std::string rootfs(length.rootfs, '\\');
+    ExpectIdentical(SixSectionImage(folder_ / "six", kernel, rootfs),
+                    "versions of " + std::to_string(length.kernel) + " and " +
+                        std::to_string(length.rootfs) + " bytes");
+  }
+  // The writer-made images of the fuzz corpus.
+  ExpectIdentical(SixSectionImage(folder_ / "corpus", "kernel 3.10", "rootfs 6.0.6", 0), "no sections");
+  ExpectIdentical(SixSectionImage(folder_ / "corpus", "kernel 3.10", "rootfs 6.0.6", image::SECTION_TGZ),
+                  "archive only");
+  ExpectIdentical(SixSectionImage(folder_ / "corpus", "kernel 3.10", "rootfs 6.0.6",
+                                  image::SECTION_TGZ | image::SECTION_LOGO),
+                  "archive and logo");
+  ExpectIdentical(SixSectionImage(folder_ / "corpus", "kernel 3.10", "rootfs 6.0.6", 0x3F,
+                                  image::kMagicFirmware),
+                  "the other magic");
+  ExpectIdentical(SixSectionImage(folder_ / "corpus", "", "", 0x28, "TUV\x01\xFF\\K8"), "an unknown magic");
+}
+
+TEST_F(Remake, ImagesTheWriterCannotMakeAgainSayWhyAndAreNeverCalledIdentical) {
+  const Bytes good = SixSectionImage(folder_ / "six", "3.10", "6.0.6");
+  const std::size_t end = good.size();
+  const struct {
+    const char* check;
+    void (*edit)(Bytes&, std::size_t);
+  } cases[] = {
+      {"zero-word", [](Bytes& b, std::size_t) { SetField(b, kReservedAt, 1); Reseal(b); }},
+      {"zero-tail", [](Bytes& b, std::size_t) { b[1000] = 7; Reseal(b); }},
+      {"header-crc", [](Bytes& b, std::size_t) { b[9] ^= 1; }},
+      {"section-crc", [](Bytes& b, std::size_t e) { b[e - 1] ^= 1; }},
+      {"unknown-flags", [](Bytes& b, std::size_t) { SetField(b, kTypeAt, 0x3F | 0x100); Reseal(b); }},
+      {"file-size", [](Bytes& b, std::size_t) { SetField(b, kFileSizeAt, Field(b, kFileSizeAt) - 1); Reseal(b); }},
+      {"trailing-bytes", [](Bytes& b, std::size_t) { b.push_back(0); }},
+      // The logo moved one byte on: a gap before it, and it ends one byte later.
+      {"section-order", [](Bytes& b, std::size_t) {
+         SetField(b, kLogoAt, Field(b, kLogoAt) + 1);
+         b.insert(b.begin() + Field(b, kLogoAt) - 1, 0);
+         SetField(b, kFileSizeAt, static_cast<std::uint32_t>(b.size()));
+         Reseal(b);
+       }},
+      // The oem entry starting inside the tgz section.
+      {"section-order", [](Bytes& b, std::size_t) { SetField(b, kOemAt, Field(b, kOemAt) - 1); Reseal(b); }},
+      {"version-text", [](Bytes& b, std::size_t) { b[kKernelVersionAt + 200] = 'x'; Reseal(b); }},
+      {"absent-entry", [](Bytes& b, std::size_t) { SetField(b, kTypeAt, 0x3F & ~image::SECTION_TGZ); Reseal(b); }},
+  };
+  for (const auto& c : cases) {
+    Bytes broken = good;
+    c.edit(broken, end);
+    const std::string manifest = Extract(broken);
+    const json described = ReadJson(manifest);
+    EXPECT_EQ(described.at("reproducible"), false) << c.check;
+    bool named = false;
+    for (const json& reason : described.at("reasons")) named = named || reason.at("check") == c.check;
+    EXPECT_TRUE(named) << c.check << ": " << described.at("reasons").dump();
+
+    const CliRun run = RunCli({"make", "--from", manifest, "-o", folder_ / "remade.bin"});
+    EXPECT_EQ(run.exitCode, 1) << c.check;
+    EXPECT_EQ(run.out.find("identical"), std::string::npos) << c.check << ": " << run.out;
+    EXPECT_NE(run.err.find("not identical to the original"), std::string::npos) << c.check << ": " << run.err;
+  }
+}
+
+class HostileManifest : public Remake {
+ protected:
+  void SetUp() override {
+    manifest_ = Extract(SixSectionImage(folder_ / "six", "3.10", "6.0.6"));
+    fs::create_directories(outFolder_);
+  }
+
+  // make --from on the manifest after `edit`: a usage error naming `expected`, and nothing
+  // under the output's folder.
+  void ExpectRefused(const std::string& what, json manifest, const std::string& expected) {
+    WriteBytes(manifest_, [&] {
+      const std::string text = manifest.dump();
+      return Bytes(text.begin(), text.end());
+    }());
+    const CliRun run = RunCli({"make", "--from", manifest_, "-o", fs::path(outFolder_).append("out.bin").string()});
+    EXPECT_EQ(run.exitCode, 2) << what;
+    EXPECT_NE(run.err.find(expected), std::string::npos) << what << ": " << run.err;
+    EXPECT_TRUE(fs::is_empty(outFolder_)) << what;
+  }
+
+  json Original() { return ReadJson(manifest_); }
+
+  std::string manifest_;
+  const std::string outFolder_ = folder_ / "out";
+};
+
+TEST_F(HostileManifest, PiecesThatCannotBeUsedAreRefusedWithNothingWritten) {
+  json manifest = Original();
+  const std::string pieces = pieces_;
+  const struct {
+    const char* what;
+    const char* section;
+    std::string file;
+    const char* expected;
+  } cases[] = {
+      {"missing file", "oem", "gone.bin", "does not exist"},
+      {"folder", "logo", "folder", "is a folder"},
+      {"dot-dot", "tgz", "../six/piece3", "leads out of the manifest's folder"},
+      {"dot-dot inside", "tgz", "sub/../../six/piece3", "leads out of the manifest's folder"},
+      {"backslash dot-dot", "tgz", "..\\six\\piece3", "leads out of the manifest's folder"},
+      {"absolute", "kernel", (fs::path(folder_.Path()) / "six" / "piece0").string(), "not a name relative"},
+      {"drive", "kernel", "C:piece0", "not a name relative"},
+  };
+  fs::create_directories(fs::path(pieces) / "folder");
+  for (const auto& c : cases) {
+    json edited = manifest;
+    edited["sections"][c.section]["file"] = c.file;
+    ExpectRefused(c.what, edited, c.expected);
+  }
+}
+
+TEST_F(HostileManifest, HeaderValuesOverTheFormatsLimitsAreRefused) {
+  const json manifest = Original();
+  json version = manifest;
+  version["sections"]["kernel"]["version"] = std::string(257, 'v');
+  ExpectRefused("257-byte version", version, "kernel version text is 257 bytes");
+  json zero = manifest;
+  zero["sections"]["rootfs"]["version"] = "a\\x00b";
+  ExpectRefused("zero byte in a version", zero, "holds a zero byte");
+  json magic = manifest;
+  magic["magic"] = "TUVEK8888";
+  ExpectRefused("nine-byte magic", magic, "the magic is 9 bytes");
+  json escape = manifest;
+  escape["magic"] = "TUVEK88\\q";
+  ExpectRefused("bad escape", escape, "magic");
+  json label = manifest;
+  label["sections"]["bootloader"] = {{"file", "kernel.bin"}};
+  ExpectRefused("unknown section", label, "no section \"bootloader\"");
+}
+
+TEST_F(HostileManifest, SectionsTooLargeForTheHeaderAreRefused) {
+  // Sparse files: their length is what counts, not their bytes.
+  const fs::path big = fs::path(pieces_) / "big.bin";
+  { std::ofstream(big.string(), std::ios::binary); }
+  fs::resize_file(big, 0x100000000ull);
+  json one = Original();
+  one["sections"]["oem"]["file"] = "big.bin";
+  ExpectRefused("4 GiB section", one, "more than a section can hold");
+
+  fs::resize_file(big, 0x80000000ull);
+  json two = Original();
+  two["sections"]["oem"]["file"] = "big.bin";
+  two["sections"]["uboot"]["file"] = "big.bin";
+  ExpectRefused("two 2 GiB sections", two, "more than its header can record");
+}
+
+TEST_F(HostileManifest, ASectionThatIsADeviceIsRefused_Posix) {
+  if (IsWindowsBuild()) GTEST_SKIP() << "a device reached through a link";
+  fs::create_symlink("/dev/zero", fs::path(pieces_) / "device");
+  json manifest = Original();
+  manifest["sections"]["logo"]["file"] = "device";
+  ExpectRefused("device", manifest, "is not a regular file");
+}
+
+}  // namespace
+}  // namespace cli_test
