@@ -1,11 +1,19 @@
 // make --from: an image made again from the pieces extract wrote.
+#include <cstdlib>
 #include <string>
 
 #include "cli/cli_output.h"
 #include "cli/image_manifest.h"
 #include "cli/make_commands.h"
+#include "cli/variant_maker.h"
 #include "platform/console_text.h"
+#include "cli/commands.h"
+#include "generate/repack_package.h"
 #include "inspect/remake_image.h"
+#include "inspect/scratch_folder.h"
+#include "inspect/seven_zip_reader.h"
+#include "package/path_helpers.h"
+#include "platform/file_system.h"
 #include "platform/encoding.h"
 #include "platform/quiet_stdout.h"
 
@@ -36,21 +44,121 @@ nlohmann::json OutcomeJson(const std::string& output, const inspect::RemakeOutco
   return out;
 }
 
+constexpr std::size_t kTgz = 3;
+constexpr std::size_t kLogo = 5;
+
+generate::PackageChanges ChangesOf(const MakeRequest& request, std::string& error) {
+  const Variant& variant = request.variant;
+  generate::PackageChanges changes;
+  if (variant.model) {
+    std::string gbk;
+    if (variant.model->empty() || !platform::Utf8ToGbk(*variant.model, gbk)) {
+      error = "the model name is empty or has a character GBK cannot hold";
+      return changes;
+    }
+    changes.modelGbk = gbk;
+  }
+  changes.dropModel = request.remove.model;
+  changes.idleChannel = variant.idleChannel;
+  changes.singleIpc = variant.singleIpc;
+  changes.versionLogo = variant.versionLogo;
+  changes.dropIdleChannel = request.remove.idleChannel;
+  changes.dropSingleIpc = request.remove.singleIpc;
+  changes.dropVersionLogo = request.remove.versionLogo;
+  if (variant.clearAll || request.remove.clearAll) changes.clearAll = variant.clearAll;
+  return changes;
+}
+
+generate::MakeOptions PackOptions(const MakeRequest& request) {
+  generate::MakeOptions options;
+  std::string ignored;
+  options.reproducible = request.reproducible || std::getenv("SOURCE_DATE_EPOCH") != nullptr;
+  ReproducibleEpoch(options.epochSeconds, ignored);
+  return options;
+}
+
+// Packs the package again when a change to it was asked or the manifest names a package
+// folder; the new archive takes the package's place. The working folder it leaves is
+// `working`'s to remove. False with the reason in `error`.
+bool Repack(const MakeRequest& request, inspect::RemakePlan& plan, inspect::ArchiveReader& reader,
+            std::string& working, std::string& error) {
+  const generate::PackageChanges changes = ChangesOf(request, error);
+  if (!error.empty()) return false;
+  const std::string& name = plan.files[kTgz];
+  if (name.empty()) {
+    if (changes.Any()) error = "the image has no package to change";
+    return !changes.Any();
+  }
+  const std::string source = inspect::PieceFile(plan.folder, name);
+  platform::FileStatus status;
+  const bool folder = platform::StatPath(source, status) && status.isFolder;
+  if (!changes.Any() && !folder) return true;
+  const auto unpack = [&reader](const std::string& archive, const std::string& into,
+                                std::string& why) {
+    return inspect::UnpackPackageArchive(reader, archive, into, why);
+  };
+  const generate::RepackOutcome repacked = generate::RepackPackage(
+      source, folder, changes, unpack, platform::NoPauseClock(), PackOptions(request));
+  working = repacked.workingFolder;
+  if (!repacked.ok) {
+    error = repacked.error;
+    return false;
+  }
+  plan.supplied[kTgz] = repacked.archive;
+  return true;
+}
+
+bool ChangeLogo(const MakeRequest& request, inspect::RemakePlan& plan) {
+  if (request.remove.bootLogo) {
+    plan.files[kLogo].clear();
+    plan.supplied[kLogo].clear();
+  }
+  if (request.variant.bootLogo) plan.supplied[kLogo] = *request.variant.bootLogo;
+  return request.remove.bootLogo || request.variant.bootLogo;
+}
+
 }  // namespace
 
 int RunMakeFrom(const MakeRequest& request) {
   const std::string output = request.variant.output;
+  const std::string shownFrom = platform::ToUtf8(request.from);
   inspect::RemakePlan plan;
   std::string error;
   if (!ReadImageManifest(request.from, plan, error)) {
-    PrintError(platform::ToUtf8(request.from), error);
+    PrintError(shownFrom, error);
     return kExitError;
   }
+  // Checked before the package is read: an unpacked package folder is read by name too.
+  for (const std::string& name : plan.files) {
+    error = name.empty() ? std::string() : inspect::NameOutsideFolder(name);
+    if (!error.empty()) {
+      PrintError(shownFrom, error);
+      return kExitError;
+    }
+  }
+  inspect::ScratchFolder scratch;
+  if (!scratch.CreateTemporary("tarnwick-cli-", error)) {
+    PrintError("make", error);
+    return kExitError;
+  }
+  inspect::SevenZipReader reader(FindArchiver(), scratch.Path());
+  std::string working;
+  const bool repacked = Repack(request, plan, reader, working, error);
+  if (!repacked) {
+    if (!working.empty()) package::DeleteFolderTree(working);
+    PrintError(shownFrom, error);
+    return kExitFailed;
+  }
+  const bool changed = ChangeLogo(request, plan) || !plan.supplied[kTgz].empty();
+  // What was asked is no longer the original, so there is nothing to be identical to; the
+  // image is verified whole instead.
+  if (changed) plan.original.reset();
   inspect::RemakeOutcome outcome;
   {
     const platform::QuietStdout quiet;
-    outcome = inspect::RemakeImage(plan, output);
+    outcome = inspect::RemakeImage(plan, output, changed ? &reader : nullptr);
   }
+  if (!working.empty()) package::DeleteFolderTree(working);
   const std::string shown = platform::ToUtf8(output);
   if (request.json) PrintJson(OutcomeJson(output, outcome));
   switch (outcome.status) {
@@ -70,7 +178,7 @@ int RunMakeFrom(const MakeRequest& request) {
       return kExitFailed;
     }
     case Status::Refused:
-      PrintError(platform::ToUtf8(request.from), outcome.error);
+      PrintError(shownFrom, outcome.error);
       return kExitError;
     default:
       PrintError(shown, outcome.error);

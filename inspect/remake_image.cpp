@@ -10,6 +10,7 @@
 #include "inspect/image_scan.h"
 #include "inspect/remake_check.h"
 #include "inspect/scratch_folder.h"
+#include "inspect/verify_image.h"
 #include "platform/file_system.h"
 #include "platform/move_path.h"
 #include "platform/raw_file.h"
@@ -26,9 +27,9 @@ constexpr std::uint64_t kMaxField = 0xFFFFFFFFu;
 
 bool IsSeparator(char c) { return c == '/' || c == '\\'; }
 
-// Names that would reach outside the manifest's folder: absolute ones, drive-relative ones
-// and any with a ".." component.
-std::string EscapingName(const std::string& relative) {
+}  // namespace
+
+std::string NameOutsideFolder(const std::string& relative) {
   if (relative.empty()) return "an empty file name";
   if (IsSeparator(relative.front()) || relative.find(':') != std::string::npos) {
     return "\"" + relative + "\" is not a name relative to the manifest's folder";
@@ -44,6 +45,8 @@ std::string EscapingName(const std::string& relative) {
   }
   return std::string();
 }
+
+namespace {
 
 std::string VersionProblem(const char* label, const std::string& text) {
   if (text.size() > image::kVersionSize) {
@@ -63,12 +66,33 @@ RemakeOutcome Stop(Status status, std::string error) {
   return outcome;
 }
 
+bool IsPresent(const RemakePlan& plan, std::size_t index) {
+  return !plan.files[index].empty() || !plan.supplied[index].empty();
+}
+
+std::string PiecePath(const RemakePlan& plan, std::size_t index) {
+  if (!plan.supplied[index].empty()) return plan.supplied[index];
+  return plan.files[index].empty() ? std::string() : PieceFile(plan.folder, plan.files[index]);
+}
+
 std::uint32_t FlagsOf(const RemakePlan& plan) {
   std::uint32_t flags = 0;
   for (std::size_t i = 0; i < plan.files.size(); ++i) {
-    if (!plan.files[i].empty()) flags |= image::kSectionKinds[i].flag;
+    if (IsPresent(plan, i)) flags |= image::kSectionKinds[i].flag;
   }
   return flags;
+}
+
+// The whole verification, for an image whose package or logo was not taken verbatim.
+std::string ContentsProblem(const std::string& image, ArchiveReader& reader) {
+  ScratchFolder scratch;
+  std::string error;
+  if (!scratch.CreateTemporary("tarnwick-cli-", error)) return "cannot verify the image: " + error;
+  const Verification verification = VerifyImage(image, reader, scratch.Path());
+  if (!verification.complete) return "cannot verify the image: " + verification.error;
+  if (verification.Ok()) return std::string();
+  return "the image made does not verify: " + verification.failures.front().check + ": " +
+         verification.failures.front().detail;
 }
 
 void Compare(const char* field, std::uint64_t original, std::uint64_t made, bool hex,
@@ -121,11 +145,11 @@ std::string PlanProblem(const RemakePlan& plan) {
   if (!problem.empty()) return problem;
   std::uint64_t total = image::kHeaderSize;
   for (std::size_t i = 0; i < plan.files.size(); ++i) {
-    if (plan.files[i].empty()) continue;
+    if (!IsPresent(plan, i)) continue;
     const std::string label = image::kSectionKinds[i].label;
-    problem = EscapingName(plan.files[i]);
+    problem = plan.supplied[i].empty() ? NameOutsideFolder(plan.files[i]) : std::string();
     if (!problem.empty()) return label + ": " + problem;
-    const std::string path = PieceFile(plan.folder, plan.files[i]);
+    const std::string path = PiecePath(plan, i);
     platform::FileStatus status;
     if (!platform::StatPath(path, status)) return label + ": " + path + " does not exist";
     if (status.isFolder) return label + ": " + path + " is a folder, not a file";
@@ -145,14 +169,13 @@ std::string PlanProblem(const RemakePlan& plan) {
   return std::string();
 }
 
-RemakeOutcome RemakeImage(const RemakePlan& plan, const std::string& output) {
+RemakeOutcome RemakeImage(const RemakePlan& plan, const std::string& output,
+                          ArchiveReader* contents) {
   const std::string problem = PlanProblem(plan);
   if (!problem.empty()) return Stop(Status::Refused, problem);
 
   std::array<std::string, 6> paths;
-  for (std::size_t i = 0; i < paths.size(); ++i) {
-    if (!plan.files[i].empty()) paths[i] = PieceFile(plan.folder, plan.files[i]);
-  }
+  for (std::size_t i = 0; i < paths.size(); ++i) paths[i] = PiecePath(plan, i);
   const std::uint32_t flags = FlagsOf(plan);
   const std::string temporary = platform::TemporaryNameBeside(output);
   const int written = image::write_firmware_image_as(
@@ -177,6 +200,11 @@ RemakeOutcome RemakeImage(const RemakePlan& plan, const std::string& output) {
     return Stop(Status::Failed, "the image made does not verify: " + faults.front().check + ": " +
                                     faults.front().detail);
   }
+  const std::string unsound = contents ? ContentsProblem(temporary, *contents) : std::string();
+  if (!unsound.empty()) {
+    platform::RemoveFile(temporary);
+    return Stop(Status::Failed, unsound);
+  }
   platform::Sha256Digest digest{};
   if (!platform::Sha256OfFile(temporary, digest)) {
     platform::RemoveFile(temporary);
@@ -198,6 +226,24 @@ RemakeOutcome RemakeImage(const RemakePlan& plan, const std::string& output) {
     outcome.differences = Differences(*plan.original, scan.view);
   }
   return outcome;
+}
+
+bool UnpackPackageArchive(ArchiveReader& reader, const std::string& archive,
+                          const std::string& folder, std::string& error) {
+  const ArchiveListing listing = reader.List(archive);
+  if (listing.status != ArchiveListing::Status::Listed) {
+    error = "not a 7z archive" + (listing.error.empty() ? "" : ": " + listing.error);
+    return false;
+  }
+  for (const ArchiveEntry& entry : listing.entries) {
+    std::string reason = UnsafeEntryReason(entry);
+    if (reason.empty() && !InPackageFolder(entry)) reason = "is not under cust/";
+    if (!reason.empty()) {
+      error = "archive entry \"" + entry.name + "\" " + reason + "; nothing unpacked";
+      return false;
+    }
+  }
+  return reader.Unpack(archive, folder, error);
 }
 
 }  // namespace inspect

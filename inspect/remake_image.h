@@ -6,6 +6,7 @@
 #include <string>
 
 #include "image/image_header.h"
+#include "inspect/archive_reader.h"
 #include "inspect/finding.h"
 
 namespace inspect {
@@ -26,6 +27,9 @@ struct RemakePlan {
   std::string folder;
   std::string magic;                  // the eight bytes as stored
   std::array<std::string, 6> files;   // flag order; empty: the section is absent
+  // Pieces the program itself supplies by full path (a package packed again, a new logo),
+  // taking the place of `files`.
+  std::array<std::string, 6> supplied;
   std::string kernelVersion;          // bytes, at most 256, no zero byte
   std::string rootfsVersion;
   std::optional<OriginalImage> original;
@@ -57,7 +61,20 @@ std::string PlanProblem(const RemakePlan& plan);
 // back from the file), hashed and only then given the output's name. A refused plan leaves
 // nothing behind; an older output is replaced only by an image that was made and checked.
 // The writer reports its progress on standard output.
-RemakeOutcome RemakeImage(const RemakePlan& plan, const std::string& output);
+// With `contents`, the image is also verified as verify does (the package and the logo
+// inside it read through `contents`) before it gets the output's name.
+RemakeOutcome RemakeImage(const RemakePlan& plan, const std::string& output,
+                          ArchiveReader* contents = nullptr);
+
+// Unpacks the package archive `archive` into the existing folder `folder`, after checking
+// that every entry lies under cust/ and nowhere outside the folder. False with the reason in
+// `error`; nothing is unpacked when an entry is refused.
+bool UnpackPackageArchive(ArchiveReader& reader, const std::string& archive,
+                          const std::string& folder, std::string& error);
+
+// Why a name from a manifest would reach outside the manifest's folder (absolute, on a
+// drive, or through ".."), or empty when it stays inside.
+std::string NameOutsideFolder(const std::string& relative);
 
 // The file name of `relative` below `folder`, with the system's separator.
 std::string PieceFile(const std::string& folder, const std::string& relative);
