@@ -3,8 +3,11 @@
 // without anything written.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
+#include <map>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -271,6 +274,170 @@ TEST_F(HostileManifest, ASectionThatIsADeviceIsRefused_Posix) {
   json manifest = Original();
   manifest["sections"]["logo"]["file"] = "device";
   ExpectRefused("device", manifest, "is not a regular file");
+}
+
+
+// Every file below `folder` by its name relative to it, with its bytes.
+std::map<std::string, Bytes> Files(const std::string& folder) {
+  std::map<std::string, Bytes> files;
+  if (!fs::exists(folder)) return files;
+  for (const auto& entry : fs::recursive_directory_iterator(folder)) {
+    if (entry.is_regular_file()) {
+      files[fs::relative(entry.path(), folder).generic_string()] = ReadBytes(entry.path().string());
+    }
+  }
+  return files;
+}
+
+// The names whose bytes differ between two trees, or that only one of them has.
+std::set<std::string> Changed(const std::map<std::string, Bytes>& before,
+                              const std::map<std::string, Bytes>& after) {
+  std::set<std::string> changed;
+  for (const auto& file : before) {
+    const auto found = after.find(file.first);
+    if (found == after.end() || found->second != file.second) changed.insert(file.first);
+  }
+  for (const auto& file : after) {
+    if (before.count(file.first) == 0) changed.insert(file.first);
+  }
+  return changed;
+}
+
+class RemakeWithChanges : public Remake {
+ protected:
+  static void SetUpTestSuite() {
+    base_ = new testing_support::TempFolder();
+    WorkflowChoice choice;
+    choice.logo = JpegPicture(1280, 720);
+    choice.singleIpc = BmpPicture(130, 100);
+    choice.idleChannel = BmpPicture(130, 100);
+    image_ = new Bytes(WorkflowImage(*base_ / "workflow", choice));
+  }
+  static void TearDownTestSuite() {
+    delete image_;
+    delete base_;
+  }
+
+  // extract --unpack of the image at `path` into `folder`.
+  static void Unpack(const std::string& path, const std::string& folder) {
+    const CliRun run = RunCli({"extract", path, "-o", folder, "--unpack"});
+    ASSERT_EQ(run.exitCode, 0) << run.err;
+  }
+
+  static testing_support::TempFolder* base_;
+  static Bytes* image_;
+};
+
+testing_support::TempFolder* RemakeWithChanges::base_ = nullptr;
+Bytes* RemakeWithChanges::image_ = nullptr;
+
+TEST_F(RemakeWithChanges, ChangeOnlyWhatWasAskedAndVerify) {
+  const std::string newLogo = folder_ / "new-logo.jpg";
+  WriteBytes(newLogo, JpegPicture(800, 480));
+  const std::string newBitmap = folder_ / "new.bmp";
+  WriteBytes(newBitmap, BmpPicture(131, 100));
+  const std::string model = "\xE5\x9E\x8B\xE5\x8F\xB7-2";  // two Chinese characters, in UTF-8
+  const Bytes modelGbk{0xD0, 0xCD, 0xBA, 0xC5, '-', '2'};
+  enum class Logo { Kept, Replaced, Removed };
+  const struct {
+    const char* what;
+    std::vector<std::string> choices;
+    std::set<std::string> changedInPackage;  // empty: the package's bytes are kept
+    Logo logo;
+  } cases[] = {
+      {"model", {"--model", model}, {"specific.xml"}, Logo::Kept},
+      {"boot logo", {"--boot-logo", newLogo}, {}, Logo::Replaced},
+      {"bitmap", {"--idle-channel", newBitmap}, {"idle_channel.bmp"}, Logo::Kept},
+      {"added bitmap", {"--version-logo", newBitmap}, {"versionlogo.bmp"}, Logo::Kept},
+      {"clear-all", {"--clear-all"}, {"currentconfig.xml"}, Logo::Kept},
+      {"no boot logo", {"--no-boot-logo"}, {}, Logo::Removed},
+      {"no bitmap", {"--no-single-ipc"}, {"singleipc.bmp"}, Logo::Kept},
+      {"no model", {"--no-model"}, {"specific.xml"}, Logo::Kept},
+  };
+  const std::string original = folder_ / "original.bin";
+  WriteBytes(original, *image_);
+  Unpack(original, folder_ / "before");
+  const std::map<std::string, Bytes> before = Files(folder_ / "before/cust");
+  const Bytes beforeArchive = ReadBytes(folder_ / "before/cust.7z");
+  const Bytes beforeLogo = ReadBytes(folder_ / "before/logo.jpg");
+
+  for (const auto& c : cases) {
+    const std::string out = folder_ / "changed.bin";
+    const std::string after = folder_ / "after";
+    fs::remove_all(after);
+    std::vector<std::string> arguments{"make", "--from", folder_ / "before/image.json", "-o", out};
+    arguments.insert(arguments.end(), c.choices.begin(), c.choices.end());
+    const CliRun run = RunCli(arguments);
+    ASSERT_EQ(run.exitCode, 0) << c.what << ": " << run.err;
+    EXPECT_EQ(run.out.rfind(out + ": made, SHA-256 ", 0), 0u) << c.what << ": " << run.out;
+    const CliRun verified = RunCli({"verify", out});
+    EXPECT_EQ(verified.exitCode, 0) << c.what << ": " << verified.out;
+
+    Unpack(out, after);
+    const std::map<std::string, Bytes> now = Files(after + "/cust");
+    EXPECT_EQ(Changed(before, now), c.changedInPackage) << c.what;
+    if (c.changedInPackage.empty()) {
+      EXPECT_TRUE(ReadBytes(after + "/cust.7z") == beforeArchive) << c.what;
+    }
+    switch (c.logo) {
+      case Logo::Kept: EXPECT_TRUE(ReadBytes(after + "/logo.jpg") == beforeLogo) << c.what; break;
+      case Logo::Replaced: EXPECT_TRUE(ReadBytes(after + "/logo.jpg") == ReadBytes(newLogo)) << c.what; break;
+      case Logo::Removed: EXPECT_FALSE(fs::exists(after + "/logo.jpg")) << c.what; break;
+    }
+    for (const char* picture : {"idle_channel.bmp", "versionlogo.bmp"}) {
+      if (c.changedInPackage.count(picture) != 0) {
+        EXPECT_TRUE(now.at(picture) == ReadBytes(newBitmap)) << c.what;
+      }
+    }
+  }
+  // The model as the workflow writes it: GBK in specific.xml.
+  const std::string out = folder_ / "model.bin";
+  ASSERT_EQ(RunCli({"make", "--from", folder_ / "before/image.json", "-o", out, "--model", model}).exitCode, 0);
+  Unpack(out, folder_ / "model");
+  const Bytes specific = ReadBytes(folder_ / "model/cust/specific.xml");
+  EXPECT_NE(std::search(specific.begin(), specific.end(), modelGbk.begin(), modelGbk.end()), specific.end());
+}
+
+TEST_F(RemakeWithChanges, AHandEditedPackageFolderIsPackedAsTheWorkflowPacks) {
+  const std::string original = folder_ / "original.bin";
+  WriteBytes(original, *image_);
+  const std::string pieces = folder_ / "pieces";
+  Unpack(original, pieces);
+  WriteBytes(pieces + "/cust/versionlogo.bmp", BmpPicture(140, 100));
+  json manifest = ReadJson(pieces + "/image.json");
+  manifest["sections"]["tgz"]["file"] = "cust";
+  testing_support::WriteText(pieces + "/image.json", manifest.dump());
+
+  const std::string out = folder_ / "edited.bin";
+  const CliRun run = RunCli({"make", "--from", pieces + "/image.json", "-o", out});
+  ASSERT_EQ(run.exitCode, 0) << run.err;
+  EXPECT_EQ(RunCli({"verify", out}).exitCode, 0);
+  Unpack(out, folder_ / "after");
+  EXPECT_TRUE(Files(folder_ / "after/cust") == Files(pieces + "/cust"));
+  EXPECT_TRUE(ReadBytes(folder_ / "after/logo.jpg") == ReadBytes(pieces + "/logo.jpg"));
+
+  // Over the recorders' 160 KB the package is refused, as the workflow refuses it.
+  WriteBytes(pieces + "/cust/versionlogo.bmp", testing_support::NoiseBytes(170 * 1024));
+  fs::create_directories(folder_ / "out");
+  const CliRun big = RunCli({"make", "--from", pieces + "/image.json", "-o", folder_ / "out/big.bin"});
+  EXPECT_EQ(big.exitCode, 1);
+  EXPECT_NE(big.err.find("KB"), std::string::npos) << big.err;
+  EXPECT_TRUE(fs::is_empty(folder_ / "out"));
+}
+
+TEST_F(RemakeWithChanges, AChangedImageThatDoesNotVerifyIsNotMade) {
+  const std::string original = folder_ / "original.bin";
+  WriteBytes(original, *image_);
+  const std::string pieces = folder_ / "pieces";
+  Unpack(original, pieces);
+  const std::string notJpeg = folder_ / "logo.bmp";
+  WriteBytes(notJpeg, BmpPicture(130, 100));
+  fs::create_directories(folder_ / "out");
+  const CliRun run = RunCli({"make", "--from", pieces + "/image.json", "-o", folder_ / "out/x.bin",
+                             "--boot-logo", notJpeg});
+  EXPECT_EQ(run.exitCode, 1);
+  EXPECT_NE(run.err.find("does not verify: logo-format"), std::string::npos) << run.err;
+  EXPECT_TRUE(fs::is_empty(folder_ / "out"));
 }
 
 }  // namespace
