@@ -425,6 +425,43 @@ TEST_F(RemakeWithChanges, AHandEditedPackageFolderIsPackedAsTheWorkflowPacks) {
   EXPECT_TRUE(fs::is_empty(folder_ / "out"));
 }
 
+TEST_F(RemakeWithChanges, ALogoChangeKeepsThePackagesBytes) {
+  // Packed without compression, as the workflow never packs: packing it again would show.
+  const fs::path cust = fs::path(folder_.Path()) / "package" / "cust";
+  fs::create_directories(cust);
+  testing_support::WriteText((cust / "currentconfig.xml").string(), "<CUR_CONFIG />\r\n");
+  const std::string archive = folder_ / "stored.7z";
+  const std::string packing = " a -mx=0 -bso0 -bsp0 \"" + archive + "\" \"" + cust.string() + "\"";
+  // cmd.exe, which std::system runs on Windows, drops the outermost quotation marks.
+  const std::string command = IsWindowsBuild() ? "\"7z.exe" + packing + "\"" : "7zz" + packing;
+  ASSERT_EQ(std::system(command.c_str()), 0) << command;
+  const Bytes stored = ReadBytes(archive);
+  const std::string manifest = Extract(WriterImage(folder_ / "writer", stored, JpegPicture(1280, 720)));
+  const std::string newLogo = folder_ / "new-logo.jpg";
+  WriteBytes(newLogo, JpegPicture(800, 480));
+
+  const struct {
+    const char* what;
+    std::vector<std::string> choices;
+    bool logo;
+  } cases[] = {{"replaced", {"--boot-logo", newLogo}, true}, {"removed", {"--no-boot-logo"}, false}};
+  for (const auto& c : cases) {
+    const std::string out = folder_ / "changed.bin";
+    std::vector<std::string> arguments{"make", "--from", manifest, "-o", out};
+    arguments.insert(arguments.end(), c.choices.begin(), c.choices.end());
+    const CliRun run = RunCli(arguments);
+    ASSERT_EQ(run.exitCode, 0) << c.what << ": " << run.err;
+    const std::string after = folder_ / "after";
+    fs::remove_all(after);
+    ASSERT_EQ(RunCli({"extract", out, "-o", after}).exitCode, 0);
+    EXPECT_TRUE(ReadBytes(after + "/cust.7z") == stored) << c.what;
+    EXPECT_EQ(fs::exists(after + "/logo.jpg"), c.logo) << c.what;
+    if (c.logo) {
+      EXPECT_TRUE(ReadBytes(after + "/logo.jpg") == ReadBytes(newLogo)) << c.what;
+    }
+  }
+}
+
 TEST_F(RemakeWithChanges, AChangedImageThatDoesNotVerifyIsNotMade) {
   const std::string original = folder_ / "original.bin";
   WriteBytes(original, *image_);
