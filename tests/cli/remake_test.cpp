@@ -13,6 +13,7 @@
 
 #include "image/image_header.h"
 #include "image/image_writer.h"
+#include "platform/encoding.h"
 #include "tests/cli/cli_run.h"
 #include "tests/cli/image_maker.h"
 #include "tests/support/file_bytes.h"
@@ -336,8 +337,20 @@ TEST_F(RemakeWithChanges, ChangeOnlyWhatWasAskedAndVerify) {
   WriteBytes(newLogo, JpegPicture(800, 480));
   const std::string newBitmap = folder_ / "new.bmp";
   WriteBytes(newBitmap, BmpPicture(131, 100));
-  const std::string model = "\xE5\x9E\x8B\xE5\x8F\xB7-2";  // two Chinese characters, in UTF-8
-  const Bytes modelGbk{0xD0, 0xCD, 0xBA, 0xC5, '-', '2'};
+  // A model with characters beyond ASCII that the command line carries whole (it comes in the
+  // system code page) and GBK holds: two Chinese characters, or else an accented letter.
+  std::string model;
+  Bytes modelGbk;
+  for (const auto& candidate : {std::make_pair(std::string("\xE5\x9E\x8B\xE5\x8F\xB7-2"),
+                                               Bytes{0xD0, 0xCD, 0xBA, 0xC5, '-', '2'}),
+                                std::make_pair(std::string("NVR-\xC3\xA9"), Bytes{'N', 'V', 'R', '-', 0xA8, 0xA6})}) {
+    const std::string native = platform::FromUtf8(candidate.first);
+    if (model.empty() && platform::ToUtf8(native) == candidate.first) {
+      model = native;
+      modelGbk = candidate.second;
+    }
+  }
+  ASSERT_FALSE(model.empty()) << "the system code page holds neither model name";
   enum class Logo { Kept, Replaced, Removed };
   const struct {
     const char* what;
