@@ -121,9 +121,19 @@ int main(int argc, char** argv) {
     const bool chosen = makeRequest.variant.model || makeRequest.variant.bootLogo ||
                         makeRequest.variant.idleChannel || makeRequest.variant.singleIpc ||
                         makeRequest.variant.versionLogo || makeRequest.variant.clearAll;
-    if (makeRequest.from.empty() ? makeRequest.remove.Any() : (batch || !single)) {
+    const cli::Removals& remove = makeRequest.remove;
+    const bool contradicts = (remove.model && makeRequest.variant.model) ||
+                             (remove.bootLogo && makeRequest.variant.bootLogo) ||
+                             (remove.idleChannel && makeRequest.variant.idleChannel) ||
+                             (remove.singleIpc && makeRequest.variant.singleIpc) ||
+                             (remove.versionLogo && makeRequest.variant.versionLogo) ||
+                             (remove.clearAll && makeRequest.variant.clearAll);
+    if (makeRequest.from.empty() ? remove.Any()
+                                 : (batch || !single || contradicts ||
+                                    !makeRequest.outputFolder.empty() ||
+                                    !makeRequest.reportFolder.empty())) {
       cli::PrintError("usage", "make --from MANIFEST needs -o OUT; the --no-... choices go only "
-                               "with --from (see --help)");
+                               "with --from, and not with the choice they take out (see --help)");
       return cli::kExitError;
     }
     if (!makeRequest.from.empty()) {

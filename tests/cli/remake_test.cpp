@@ -183,6 +183,24 @@ TEST_F(Remake, ImagesTheWriterCannotMakeAgainSayWhyAndAreNeverCalledIdentical) {
   }
 }
 
+TEST_F(Remake, MistakenCommandLinesAreUsageErrors) {
+  const std::string manifest = Extract(SixSectionImage(folder_ / "six", "3.10", "6.0.6"));
+  const std::string out = folder_ / "out.bin";
+  const std::vector<std::vector<std::string>> mistakes = {
+      {"make", "--from", manifest},
+      {"make", "--from", manifest, "-o", out, "--model", "NVR-2", "--no-model"},
+      {"make", "--from", manifest, "-o", out, "--clear-all", "--no-clear-all"},
+      {"make", "--from", manifest, "-o", out, "--batch", manifest},
+      {"make", "-o", out, "--model", "NVR-2", "--no-boot-logo"},
+  };
+  for (const auto& mistake : mistakes) {
+    const CliRun run = RunCli(mistake);
+    EXPECT_EQ(run.exitCode, 2) << mistake.back();
+    EXPECT_EQ(run.err.rfind("tarnwick-cli: usage: ", 0), 0u) << mistake.back() << ": " << run.err;
+    EXPECT_FALSE(fs::exists(out)) << mistake.back();
+  }
+}
+
 class HostileManifest : public Remake {
  protected:
   void SetUp() override {
