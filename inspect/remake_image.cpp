@@ -1,8 +1,7 @@
 #include "inspect/remake_image.h"
 
 #include <algorithm>
-#include <cstring>
-#include <vector>
+#include <utility>
 
 #include "image/image_writer.h"
 #include "image/section_table.h"
@@ -26,27 +25,6 @@ using Status = RemakeOutcome::Status;
 constexpr std::uint64_t kMaxField = 0xFFFFFFFFu;
 
 bool IsSeparator(char c) { return c == '/' || c == '\\'; }
-
-}  // namespace
-
-std::string NameOutsideFolder(const std::string& relative) {
-  if (relative.empty()) return "an empty file name";
-  if (IsSeparator(relative.front()) || relative.find(':') != std::string::npos) {
-    return "\"" + relative + "\" is not a name relative to the manifest's folder";
-  }
-  std::size_t begin = 0;
-  while (begin <= relative.size()) {
-    std::size_t end = begin;
-    while (end < relative.size() && !IsSeparator(relative[end])) ++end;
-    if (relative.compare(begin, end - begin, "..") == 0 && end - begin == 2) {
-      return "\"" + relative + "\" leads out of the manifest's folder";
-    }
-    begin = end + 1;
-  }
-  return std::string();
-}
-
-namespace {
 
 std::string VersionProblem(const char* label, const std::string& text) {
   if (text.size() > image::kVersionSize) {
@@ -127,6 +105,23 @@ Findings Differences(const OriginalImage& original, const HeaderView& made) {
 }
 
 }  // namespace
+
+std::string NameOutsideFolder(const std::string& relative) {
+  if (relative.empty()) return "an empty file name";
+  if (IsSeparator(relative.front()) || relative.find(':') != std::string::npos) {
+    return "\"" + relative + "\" is not a name relative to the manifest's folder";
+  }
+  std::size_t begin = 0;
+  while (begin <= relative.size()) {
+    std::size_t end = begin;
+    while (end < relative.size() && !IsSeparator(relative[end])) ++end;
+    if (relative.compare(begin, end - begin, "..") == 0 && end - begin == 2) {
+      return "\"" + relative + "\" leads out of the manifest's folder";
+    }
+    begin = end + 1;
+  }
+  return std::string();
+}
 
 std::string PieceFile(const std::string& folder, const std::string& relative) {
   std::string name = relative;
