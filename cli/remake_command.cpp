@@ -1,5 +1,7 @@
 // make --from: an image made again from the pieces extract wrote.
 #include <cstdlib>
+#include <optional>
+#include <utility>
 #include <string>
 
 #include "cli/cli_output.h"
@@ -108,6 +110,30 @@ bool Repack(const MakeRequest& request, inspect::RemakePlan& plan, inspect::Arch
   return true;
 }
 
+// The new pictures are checked as make checks them; false when they stop the image.
+bool NewPicturesPass(const MakeRequest& request) {
+  const Variant& variant = request.variant;
+  generate::OemSelection selection;
+  const std::pair<const std::optional<std::string>*, std::pair<int*, std::string*>> pictures[] = {
+      {&variant.bootLogo, {&selection.useBootLogo, &selection.bootLogoPath}},
+      {&variant.idleChannel, {&selection.useIdleChannel, &selection.idleChannelPath}},
+      {&variant.singleIpc, {&selection.useSingleIpc, &selection.singleIpcPath}},
+      {&variant.versionLogo, {&selection.useVersionLogo, &selection.versionLogoPath}},
+  };
+  for (const auto& picture : pictures) {
+    if (!*picture.first) continue;
+    *picture.second.first = 1;
+    *picture.second.second = **picture.first;
+  }
+  VariantResult result;
+  const bool pass = PicturesPass(selection, request.strict, result);
+  const std::string shown = platform::ToUtf8(variant.output);
+  for (const std::string& warning : result.warnings) PrintError(shown, "warning: " + warning);
+  for (const std::string& note : result.notes) PrintError(shown, "note: " + note);
+  if (!pass) PrintError(shown, result.error);
+  return pass;
+}
+
 bool ChangeLogo(const MakeRequest& request, inspect::RemakePlan& plan) {
   if (request.remove.bootLogo) {
     plan.files[kLogo].clear();
@@ -136,6 +162,7 @@ int RunMakeFrom(const MakeRequest& request) {
       return kExitError;
     }
   }
+  if (!NewPicturesPass(request)) return kExitFailed;
   inspect::ScratchFolder scratch;
   if (!scratch.CreateTemporary("tarnwick-cli-", error)) {
     PrintError("make", error);

@@ -51,8 +51,8 @@ std::string LastComponent(const std::string& path) {
   return cut == std::string::npos ? path : path.substr(cut + 1);
 }
 
-// Sorts each chosen picture's findings into errors, warnings and notes: a strict run stops at
-// a warning, and nothing else ever stops at a note.
+}  // namespace
+
 bool PicturesPass(const generate::OemSelection& selection, bool strict, VariantResult& result) {
   const std::pair<int, std::pair<const std::string*, preflight::PictureRole>> pictures[] = {
       {selection.useBootLogo, {&selection.bootLogoPath, preflight::PictureRole::BootLogo}},
@@ -86,6 +86,8 @@ bool PicturesPass(const generate::OemSelection& selection, bool strict, VariantR
   for (std::size_t i = 1; i < stopping.size(); ++i) result.error += "; " + stopping[i];
   return false;
 }
+
+namespace {
 
 VariantResult Failed(VariantResult result, std::string error) {
   result.ok = false;

@@ -493,19 +493,35 @@ TEST_F(RemakeWithChanges, ALogoChangeKeepsThePackagesBytes) {
   }
 }
 
-TEST_F(RemakeWithChanges, AChangedImageThatDoesNotVerifyIsNotMade) {
+TEST_F(RemakeWithChanges, PicturesThatCannotBeUsedStopTheImage) {
   const std::string original = folder_ / "original.bin";
   WriteBytes(original, *image_);
   const std::string pieces = folder_ / "pieces";
   Unpack(original, pieces);
   const std::string notJpeg = folder_ / "logo.bmp";
   WriteBytes(notJpeg, BmpPicture(130, 100));
+  const std::string wide = folder_ / "wide.jpg";
+  WriteBytes(wide, JpegPicture(1920, 1080));
+  const std::string folder = folder_ / "folder.bmp";
+  fs::create_directories(folder);
+  const struct {
+    const char* what;
+    std::vector<std::string> choices;
+    const char* says;
+  } cases[] = {
+      {"not a JPEG", {"--boot-logo", notJpeg}, "logo.bmp"},
+      {"a folder", {"--idle-channel", folder}, "folder.bmp: unreadable"},
+      {"strict", {"--boot-logo", wide, "--strict"}, "pictures not as expected (--strict)"},
+  };
   fs::create_directories(folder_ / "out");
-  const CliRun run = RunCli({"make", "--from", pieces + "/image.json", "-o", folder_ / "out/x.bin",
-                             "--boot-logo", notJpeg});
-  EXPECT_EQ(run.exitCode, 1);
-  EXPECT_NE(run.err.find("does not verify: logo-format"), std::string::npos) << run.err;
-  EXPECT_TRUE(fs::is_empty(folder_ / "out"));
+  for (const auto& c : cases) {
+    std::vector<std::string> arguments{"make", "--from", pieces + "/image.json", "-o", folder_ / "out/x.bin"};
+    arguments.insert(arguments.end(), c.choices.begin(), c.choices.end());
+    const CliRun run = RunCli(arguments);
+    EXPECT_EQ(run.exitCode, 1) << c.what;
+    EXPECT_NE(run.err.find(c.says), std::string::npos) << c.what << ": " << run.err;
+    EXPECT_TRUE(fs::is_empty(folder_ / "out")) << c.what;
+  }
 }
 
 }  // namespace
