@@ -3,6 +3,7 @@
 #include "cli/cli_output.h"
 #include "cli/commands.h"
 #include "cli/header_description.h"
+#include "cli/image_manifest.h"
 #include "inspect/extract_image.h"
 #include "inspect/scratch_folder.h"
 #include "inspect/seven_zip_reader.h"
@@ -25,6 +26,9 @@ int RunExtract(const ExtractRequest& request) {
   inspect::ExtractOptions options;
   options.unpack = request.unpack;
   options.force = request.force;
+  options.manifest = [](const inspect::RemakeFacts& facts) {
+    return ImageManifestJson(facts).dump(2) + "\n";
+  };
   const inspect::ExtractOutcome outcome =
       inspect::ExtractImage(request.image, request.folder, options, describe, reader);
   for (const std::string& path : outcome.written) std::printf("%s\n", path.c_str());

@@ -60,6 +60,18 @@ int main(int argc, char** argv) {
                  "Same inputs, same bytes (times from SOURCE_DATE_EPOCH, else 1970)");
   make->add_flag("--json", makeRequest.json, "Print a JSON summary");
   make->add_option("--batch", makeRequest.manifest, "A manifest of variants to make");
+  make->add_option("--from", makeRequest.from,
+                   "Make again the image an extract folder's image.json describes; the choices "
+                   "change what it held");
+  make->add_flag("--no-model", makeRequest.remove.model, "With --from: take the model name out");
+  make->add_flag("--no-boot-logo", makeRequest.remove.bootLogo, "With --from: take the boot logo out");
+  make->add_flag("--no-idle-channel", makeRequest.remove.idleChannel,
+                 "With --from: take the idle-channel picture out");
+  make->add_flag("--no-single-ipc", makeRequest.remove.singleIpc,
+                 "With --from: take the channel-not-added picture out");
+  make->add_flag("--no-version-logo", makeRequest.remove.versionLogo,
+                 "With --from: take the version-information picture out");
+  make->add_flag("--no-clear-all", makeRequest.remove.clearAll, "With --from: unset clear-all");
   make->add_option("-d,--output-dir", makeRequest.outputFolder, "The folder for a batch's images");
   make->add_option("--report", makeRequest.reportFolder,
                    "With --batch: write a report page of each image made into this folder");
@@ -109,6 +121,25 @@ int main(int argc, char** argv) {
     const bool chosen = makeRequest.variant.model || makeRequest.variant.bootLogo ||
                         makeRequest.variant.idleChannel || makeRequest.variant.singleIpc ||
                         makeRequest.variant.versionLogo || makeRequest.variant.clearAll;
+    const cli::Removals& remove = makeRequest.remove;
+    const bool contradicts = (remove.model && makeRequest.variant.model) ||
+                             (remove.bootLogo && makeRequest.variant.bootLogo) ||
+                             (remove.idleChannel && makeRequest.variant.idleChannel) ||
+                             (remove.singleIpc && makeRequest.variant.singleIpc) ||
+                             (remove.versionLogo && makeRequest.variant.versionLogo) ||
+                             (remove.clearAll && makeRequest.variant.clearAll);
+    if (makeRequest.from.empty() ? remove.Any()
+                                 : (batch || !single || contradicts ||
+                                    !makeRequest.outputFolder.empty() ||
+                                    !makeRequest.reportFolder.empty())) {
+      cli::PrintError("usage", "make --from MANIFEST needs -o OUT; the --no-... choices go only "
+                               "with --from, and not with the choice they take out (see --help)");
+      return cli::kExitError;
+    }
+    if (!makeRequest.from.empty()) {
+      if (makeRequest.variant.model) makeRequest.variant.model = platform::ToUtf8(*makeRequest.variant.model);
+      return cli::RunMake(makeRequest);
+    }
     if (batch == single || (batch && chosen) ||
         (single && (!makeRequest.outputFolder.empty() || !makeRequest.reportFolder.empty()))) {
       cli::PrintError("usage", "make needs either -o OUT with the choices, or --batch MANIFEST "

@@ -160,6 +160,7 @@ int MakeBatch(const MakeRequest& request, const VariantOptions& options) {
 int RunMake(const MakeRequest& request) {
   VariantOptions options;
   if (!Options(request, options)) return kExitError;
+  if (!request.from.empty()) return RunMakeFrom(request);
   if (!request.manifest.empty()) return MakeBatch(request, options);
   return MakeOne(request, options);
 }

@@ -118,8 +118,7 @@ std::vector<Variant> Parse(const json& manifest, const std::string& base,
 
 }  // namespace
 
-bool ReadManifest(const std::string& path, const std::string& outputFolder,
-                  std::vector<Variant>& variants, std::string& error) {
+bool ReadJsonFile(const std::string& path, json& value, std::string& error) {
   // Regular files only: a folder or a device given as the manifest is refused, not read.
   platform::RawFile file;
   if (!file.OpenForReading(path.c_str())) {
@@ -134,11 +133,18 @@ bool ReadManifest(const std::string& path, const std::string& outputFolder,
     error = std::string("cannot read: ") + std::strerror(errno);
     return false;
   }
-  const json manifest = json::parse(text, nullptr, false);
-  if (manifest.is_discarded()) {
+  value = json::parse(text, nullptr, false);
+  if (value.is_discarded()) {
     error = "not valid JSON";
     return false;
   }
+  return true;
+}
+
+bool ReadManifest(const std::string& path, const std::string& outputFolder,
+                  std::vector<Variant>& variants, std::string& error) {
+  json manifest;
+  if (!ReadJsonFile(path, manifest, error)) return false;
   std::string folder = outputFolder;
   if (!folder.empty() && folder.back() != '/' && folder.back() != '\\') {
     folder += platform::NativeRules().separator;

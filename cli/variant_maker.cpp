@@ -51,8 +51,8 @@ std::string LastComponent(const std::string& path) {
   return cut == std::string::npos ? path : path.substr(cut + 1);
 }
 
-// Sorts each chosen picture's findings into errors, warnings and notes: a strict run stops at
-// a warning, and nothing else ever stops at a note.
+}  // namespace
+
 bool PicturesPass(const generate::OemSelection& selection, bool strict, VariantResult& result) {
   const std::pair<int, std::pair<const std::string*, preflight::PictureRole>> pictures[] = {
       {selection.useBootLogo, {&selection.bootLogoPath, preflight::PictureRole::BootLogo}},
@@ -87,13 +87,7 @@ bool PicturesPass(const generate::OemSelection& selection, bool strict, VariantR
   return false;
 }
 
-// A name beside `output` that no other run uses, in the same folder so that the finished
-// image takes the output's name in one step.
-std::string TemporaryBeside(const std::string& output) {
-  const std::size_t cut = output.find_last_of("/\\");
-  const std::string folder = cut == std::string::npos ? std::string() : output.substr(0, cut + 1);
-  return folder + ".tarnwick-" + platform::UniqueSuffix() + ".tmp";
-}
+namespace {
 
 VariantResult Failed(VariantResult result, std::string error) {
   result.ok = false;
@@ -175,7 +169,7 @@ VariantResult MakeVariant(const Variant& variant, const VariantOptions& options)
 
   generate::MakeRequest request;
   request.choices = choices;
-  request.output = TemporaryBeside(variant.output);
+  request.output = platform::TemporaryNameBeside(variant.output);
   request.finalOutput = variant.output;
   request.options = options.make;
   const generate::MakeOutcome made = generate::MakeImage(request, platform::NoPauseClock());

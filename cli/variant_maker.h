@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "generate/oem_selection.h"
 #include "generate/package_steps.h"
 
 namespace cli {
@@ -52,6 +53,12 @@ struct VariantResult {
 // then gives it the output's name. A failure leaves no file of its own behind, and an older
 // output untouched.
 VariantResult MakeVariant(const Variant& variant, const VariantOptions& options);
+
+// Checks each chosen picture of `selection` and sorts its findings into `result`: errors,
+// warnings and notes. A strict run stops at a warning, a picture that cannot be read stops
+// it strict or not, and nothing ever stops at a note. False, with `result.error` set, when
+// the variant stops.
+bool PicturesPass(const generate::OemSelection& selection, bool strict, VariantResult& result);
 
 // The machine-readable summary of one variant.
 nlohmann::json VariantJson(const Variant& variant, const VariantResult& result);

@@ -142,10 +142,10 @@ void record_section(ImageHeader& header, std::size_t index, const SectionInfo& e
 }
 
 // Fills and seals the header, checksumming each present input through its path.
-bool build_header(std::uint32_t flags, Inputs& inputs, const char* kernelVersion,
-                  const char* rootfsVersion, ImageHeader& header) {
+bool build_header(const char* magic, std::uint32_t flags, Inputs& inputs,
+                  const char* kernelVersion, const char* rootfsVersion, ImageHeader& header) {
   header = ImageHeader{};
-  std::memcpy(header.magicNumber, kMagicTuvek, kMagicSize);
+  std::memcpy(header.magicNumber, magic, kMagicSize);
   header.file_size = kHeaderSize;
   header.type = flags;
   for (std::size_t i = 0; i < kSectionCount; ++i) {
@@ -210,6 +210,14 @@ bool copy_sections(std::uint32_t flags, Inputs& inputs, OutputStream& output) {
 int write_firmware_image(const char* kernel, const char* rootfs, const char* uboot, const char* tgz,
                          const char* oem, const char* logo, const char* kernelVersion,
                          const char* rootfsVersion, const char* output, std::uint32_t flags) {
+  return write_firmware_image_as(kMagicTuvek, kernel, rootfs, uboot, tgz, oem, logo, kernelVersion,
+                                 rootfsVersion, output, flags);
+}
+
+int write_firmware_image_as(const char* magic, const char* kernel, const char* rootfs,
+                            const char* uboot, const char* tgz, const char* oem, const char* logo,
+                            const char* kernelVersion, const char* rootfsVersion,
+                            const char* output, std::uint32_t flags) {
   Inputs inputs;
   inputs.paths = {kernel, rootfs, uboot, tgz, oem, logo};
   if (!open_inputs(flags, inputs)) return -1;
@@ -220,7 +228,7 @@ int write_firmware_image(const char* kernel, const char* rootfs, const char* ubo
     return -7;
   }
   ImageHeader header;
-  if (!build_header(flags, inputs, kernelVersion, rootfsVersion, header)) return -1;
+  if (!build_header(magic, flags, inputs, kernelVersion, rootfsVersion, header)) return -1;
   const HeaderBytes bytes = serialize_header(header);
   if (!stream.Write(bytes.data(), bytes.size())) return -1;
   if (!copy_sections(flags, inputs, stream)) return -1;

@@ -18,4 +18,11 @@ int write_firmware_image(const char* kernel, const char* rootfs, const char* ubo
                          const char* oem, const char* logo, const char* kernelVersion,
                          const char* rootfsVersion, const char* output, std::uint32_t flags);
 
+// The same under another magic: the eight bytes at `magic` go into the header as they are.
+// Images taken apart are made again with the magic they had.
+int write_firmware_image_as(const char* magic, const char* kernel, const char* rootfs,
+                            const char* uboot, const char* tgz, const char* oem, const char* logo,
+                            const char* kernelVersion, const char* rootfsVersion,
+                            const char* output, std::uint32_t flags);
+
 }  // namespace image

@@ -9,6 +9,10 @@ namespace inspect {
 // \xNN, so a text from an untrusted header can be shown and put into JSON safely.
 std::string EscapeBytes(const char* data, std::size_t size);
 
+// The bytes EscapeBytes wrote `text` from. False, with the reason in `error`, for a lone
+// backslash or one followed by anything but another or "x" and two hexadecimal digits.
+bool UnescapeBytes(const std::string& text, std::string& bytes, std::string& error);
+
 // A zero-filled text field: its bytes up to the first zero (all of them when it has none),
 // escaped.
 template <std::size_t N>

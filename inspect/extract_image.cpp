@@ -6,12 +6,14 @@
 
 #include "image/image_header.h"
 #include "inspect/image_scan.h"
+#include "inspect/remake_check.h"
 #include "inspect/scratch_folder.h"
 #include "inspect/section_sinks.h"
 #include "package/byte_file.h"
 #include "package/path_helpers.h"
 #include "platform/file_system.h"
 #include "platform/move_path.h"
+#include "platform/sha256.h"
 #include "platform/text_rules.h"
 
 namespace inspect {
@@ -20,6 +22,7 @@ namespace {
 using Status = ExtractOutcome::Status;
 
 constexpr char kHeaderFile[] = "header.json";
+constexpr char kManifestFile[] = "image.json";
 
 struct Piece {
   std::string relative;  // below the target folder, with the system's separator
@@ -69,10 +72,24 @@ std::string LayoutProblem(const HeaderView& view, bool unpack) {
   return std::string();
 }
 
-// Writes every present section into `staging` in one pass, and header.json beside them.
+std::string WriteManifest(const std::string& image, const std::string& staging,
+                          const ImageScan& scan, const ManifestDescriber& describe,
+                          std::vector<Piece>& pieces) {
+  platform::Sha256Digest digest{};
+  if (!platform::Sha256OfFile(image, digest)) return "cannot read " + image + " to hash it";
+  const RemakeFacts facts{scan, platform::ToHex(digest), RemakeObstacles(scan)};
+  if (!package::WriteByteFile(JoinPath(staging, kManifestFile), describe(facts))) {
+    return "cannot write " + std::string(kManifestFile);
+  }
+  pieces.insert(pieces.begin(), {kManifestFile, false});
+  return std::string();
+}
+
+// Writes every present section into `staging` in one pass, and header.json (and image.json)
+// beside them.
 std::string WriteSections(const std::string& image, const std::string& staging,
-                          const HeaderDescriber& describe, std::vector<Piece>& pieces,
-                          Status& status) {
+                          const HeaderDescriber& describe, const ManifestDescriber& manifest,
+                          std::vector<Piece>& pieces, Status& status) {
   HeaderView view;
   std::string error;
   status = Status::Unreadable;
@@ -96,6 +113,10 @@ std::string WriteSections(const std::string& image, const std::string& staging,
   if (!problem.empty()) return problem;
   if (!package::WriteByteFile(JoinPath(staging, kHeaderFile), describe(scan.view))) {
     return "cannot write " + std::string(kHeaderFile);
+  }
+  if (manifest) {
+    const std::string failed = WriteManifest(image, staging, scan, manifest, pieces);
+    if (!failed.empty()) return failed;
   }
   pieces.insert(pieces.begin(), {kHeaderFile, false});
   return std::string();
@@ -178,6 +199,7 @@ ExtractOutcome ExtractImage(const std::string& image, const std::string& folder,
   if (!problem.empty()) return Stop(Status::Failed, problem);
 
   std::vector<std::string> names{kHeaderFile};
+  if (options.manifest) names.push_back(kManifestFile);
   for (const SectionView& section : view.PresentSections()) names.push_back(SectionFileName(section.label));
   for (const std::string& name : names) {
     const std::string conflict = Conflict(JoinPath(folder, name), false, options.force);
@@ -193,7 +215,7 @@ ExtractOutcome ExtractImage(const std::string& image, const std::string& folder,
   if (!staging.Create(folder, ".tarnwick-cli-", error)) return Stop(Status::Failed, error);
   std::vector<Piece> pieces;
   Status failure = Status::Failed;
-  error = WriteSections(image, staging.Path(), describe, pieces, failure);
+  error = WriteSections(image, staging.Path(), describe, options.manifest, pieces, failure);
   if (error.empty() && options.unpack) {
     error = UnpackPackage(reader, staging.Path(), folder, options.force, pieces, failure);
   }

@@ -5,13 +5,25 @@
 #include <vector>
 
 #include "inspect/archive_reader.h"
+#include "inspect/finding.h"
 #include "inspect/header_view.h"
+#include "inspect/image_scan.h"
 
 namespace inspect {
+
+// What image.json is written from: the image as scanned, its SHA-256 (hexadecimal) and why
+// the image writer could not make it again from its pieces (empty when it can).
+struct RemakeFacts {
+  const ImageScan& scan;
+  std::string sha256;
+  Findings obstacles;
+};
+using ManifestDescriber = std::function<std::string(const RemakeFacts&)>;
 
 struct ExtractOptions {
   bool unpack = false;  // also unpack the package from the tgz section
   bool force = false;   // replace existing files
+  ManifestDescriber manifest;  // writes image.json beside header.json when set
 };
 
 struct ExtractOutcome {
@@ -33,7 +45,7 @@ std::string SectionFileName(const std::string& label);
 using HeaderDescriber = std::function<std::string(const HeaderView&)>;
 
 // Writes each present section of `image` into `folder` (made when missing) under its file
-// name, and the header as header.json; with `unpack`, also the package's files. Every
+// name, the header as header.json and, with a manifest describer, image.json; with `unpack`, also the package's files. Every
 // file is first written whole in a private folder inside `folder` and only then moved to its
 // name, so a failure never leaves a half-written file there. Existing files are replaced only
 // with `force`. Archive entries that are not safely under cust/ refuse the whole unpacking

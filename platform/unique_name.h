@@ -13,4 +13,8 @@ constexpr std::size_t kUniqueSuffixChars = 6;
 // and try again when it is taken: the suffix makes a clash unlikely, never impossible.
 std::string UniqueSuffix();
 
+// A name beside `path`, in the same folder (either separator ends the folder part), that no
+// other run uses: a file written there takes `path`'s name in one move.
+std::string TemporaryNameBeside(const std::string& path);
+
 }  // namespace platform

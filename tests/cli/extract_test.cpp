@@ -77,7 +77,8 @@ TEST_F(Extract, PiecesRemakeTheSameImage) {
   ASSERT_EQ(run.exitCode, 0) << run.err;
   EXPECT_EQ(run.err, "");
   EXPECT_EQ(Tree(out_), (std::vector<std::string>{"cust", "cust.7z", "cust/currentconfig.xml",
-                                                  "cust/specific.xml", "header.json", "logo.jpg"}));
+                                                  "cust/specific.xml", "header.json", "image.json",
+                                                  "logo.jpg"}));
   EXPECT_NE(run.out.find(fs::path(out_) .append("logo.jpg").string() + "\n"), std::string::npos)
       << run.out;
 
@@ -111,7 +112,7 @@ TEST_F(Extract, ReplacesExistingFilesOnlyWhenForced) {
   const CliRun forced = RunCli({"extract", imagePath_, "-o", out_, "--force"});
   EXPECT_EQ(forced.exitCode, 0) << forced.err;
   EXPECT_TRUE(testing_support::ReadBytes(logo) == logo_);
-  EXPECT_EQ(Tree(out_), (std::vector<std::string>{"cust.7z", "header.json", "logo.jpg"}));
+  EXPECT_EQ(Tree(out_), (std::vector<std::string>{"cust.7z", "header.json", "image.json", "logo.jpg"}));
 }
 
 TEST_F(Extract, RefusesEntriesOutsideTheFolderBeforeUnpackingAnything) {

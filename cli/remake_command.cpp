@@ -1,0 +1,216 @@
+// make --from: an image made again from the pieces extract wrote.
+#include <cstdlib>
+#include <optional>
+#include <utility>
+#include <string>
+
+#include "cli/cli_output.h"
+#include "cli/image_manifest.h"
+#include "cli/make_commands.h"
+#include "cli/variant_maker.h"
+#include "platform/console_text.h"
+#include "cli/commands.h"
+#include "generate/repack_package.h"
+#include "inspect/remake_image.h"
+#include "inspect/scratch_folder.h"
+#include "inspect/seven_zip_reader.h"
+#include "package/path_helpers.h"
+#include "platform/file_system.h"
+#include "platform/encoding.h"
+#include "platform/quiet_stdout.h"
+
+namespace cli {
+namespace {
+
+using Status = inspect::RemakeOutcome::Status;
+
+const char* StatusWord(Status status) {
+  switch (status) {
+    case Status::Identical: return "identical";
+    case Status::Differs: return "differs";
+    case Status::Made: return "made";
+    case Status::Refused: return "refused";
+    default: return "failed";
+  }
+}
+
+nlohmann::json OutcomeJson(const std::string& output, const inspect::RemakeOutcome& outcome) {
+  nlohmann::json out = {{"output", JsonPath(output)}, {"status", StatusWord(outcome.status)}};
+  if (!outcome.error.empty()) out["error"] = outcome.error;
+  if (!outcome.sha256.empty()) out["sha256"] = outcome.sha256;
+  nlohmann::json differences = nlohmann::json::array();
+  for (const inspect::Finding& difference : outcome.differences) {
+    differences.push_back({{"field", difference.check}, {"detail", difference.detail}});
+  }
+  if (outcome.status == Status::Differs) out["differences"] = differences;
+  return out;
+}
+
+constexpr std::size_t kTgz = 3;
+constexpr std::size_t kLogo = 5;
+
+generate::PackageChanges ChangesOf(const MakeRequest& request, std::string& error) {
+  const Variant& variant = request.variant;
+  generate::PackageChanges changes;
+  if (variant.model) {
+    std::string gbk;
+    if (variant.model->empty() || !platform::Utf8ToGbk(*variant.model, gbk)) {
+      error = "the model name is empty or has a character GBK cannot hold";
+      return changes;
+    }
+    changes.modelGbk = gbk;
+  }
+  changes.dropModel = request.remove.model;
+  changes.idleChannel = variant.idleChannel;
+  changes.singleIpc = variant.singleIpc;
+  changes.versionLogo = variant.versionLogo;
+  changes.dropIdleChannel = request.remove.idleChannel;
+  changes.dropSingleIpc = request.remove.singleIpc;
+  changes.dropVersionLogo = request.remove.versionLogo;
+  if (variant.clearAll || request.remove.clearAll) changes.clearAll = variant.clearAll;
+  return changes;
+}
+
+generate::MakeOptions PackOptions(const MakeRequest& request) {
+  generate::MakeOptions options;
+  std::string ignored;
+  options.reproducible = request.reproducible || std::getenv("SOURCE_DATE_EPOCH") != nullptr;
+  ReproducibleEpoch(options.epochSeconds, ignored);
+  return options;
+}
+
+// Packs the package again when a change to it was asked or the manifest names a package
+// folder; the new archive takes the package's place. The working folder it leaves is
+// `working`'s to remove. False with the reason in `error`.
+bool Repack(const MakeRequest& request, inspect::RemakePlan& plan, inspect::ArchiveReader& reader,
+            std::string& working, std::string& error) {
+  const generate::PackageChanges changes = ChangesOf(request, error);
+  if (!error.empty()) return false;
+  const std::string& name = plan.files[kTgz];
+  if (name.empty()) {
+    if (changes.Any()) error = "the image has no package to change";
+    return !changes.Any();
+  }
+  const std::string source = inspect::PieceFile(plan.folder, name);
+  platform::FileStatus status;
+  const bool folder = platform::StatPath(source, status) && status.isFolder;
+  if (!changes.Any() && !folder) return true;
+  const auto unpack = [&reader](const std::string& archive, const std::string& into,
+                                std::string& why) {
+    return inspect::UnpackPackageArchive(reader, archive, into, why);
+  };
+  const generate::RepackOutcome repacked = generate::RepackPackage(
+      source, folder, changes, unpack, platform::NoPauseClock(), PackOptions(request));
+  working = repacked.workingFolder;
+  if (!repacked.ok) {
+    error = repacked.error;
+    return false;
+  }
+  plan.supplied[kTgz] = repacked.archive;
+  return true;
+}
+
+// The new pictures are checked as make checks them; false when they stop the image.
+bool NewPicturesPass(const MakeRequest& request) {
+  const Variant& variant = request.variant;
+  generate::OemSelection selection;
+  const std::pair<const std::optional<std::string>*, std::pair<int*, std::string*>> pictures[] = {
+      {&variant.bootLogo, {&selection.useBootLogo, &selection.bootLogoPath}},
+      {&variant.idleChannel, {&selection.useIdleChannel, &selection.idleChannelPath}},
+      {&variant.singleIpc, {&selection.useSingleIpc, &selection.singleIpcPath}},
+      {&variant.versionLogo, {&selection.useVersionLogo, &selection.versionLogoPath}},
+  };
+  for (const auto& picture : pictures) {
+    if (!*picture.first) continue;
+    *picture.second.first = 1;
+    *picture.second.second = **picture.first;
+  }
+  VariantResult result;
+  const bool pass = PicturesPass(selection, request.strict, result);
+  const std::string shown = platform::ToUtf8(variant.output);
+  for (const std::string& warning : result.warnings) PrintError(shown, "warning: " + warning);
+  for (const std::string& note : result.notes) PrintError(shown, "note: " + note);
+  if (!pass) PrintError(shown, result.error);
+  return pass;
+}
+
+bool ChangeLogo(const MakeRequest& request, inspect::RemakePlan& plan) {
+  if (request.remove.bootLogo) {
+    plan.files[kLogo].clear();
+    plan.supplied[kLogo].clear();
+  }
+  if (request.variant.bootLogo) plan.supplied[kLogo] = *request.variant.bootLogo;
+  return request.remove.bootLogo || request.variant.bootLogo;
+}
+
+}  // namespace
+
+int RunMakeFrom(const MakeRequest& request) {
+  const std::string output = request.variant.output;
+  const std::string shownFrom = platform::ToUtf8(request.from);
+  inspect::RemakePlan plan;
+  std::string error;
+  if (!ReadImageManifest(request.from, plan, error)) {
+    PrintError(shownFrom, error);
+    return kExitError;
+  }
+  // Checked before the package is read: an unpacked package folder is read by name too.
+  for (const std::string& name : plan.files) {
+    error = name.empty() ? std::string() : inspect::NameOutsideFolder(name);
+    if (!error.empty()) {
+      PrintError(shownFrom, error);
+      return kExitError;
+    }
+  }
+  if (!NewPicturesPass(request)) return kExitFailed;
+  inspect::ScratchFolder scratch;
+  if (!scratch.CreateTemporary("tarnwick-cli-", error)) {
+    PrintError("make", error);
+    return kExitError;
+  }
+  inspect::SevenZipReader reader(FindArchiver(), scratch.Path());
+  std::string working;
+  const bool repacked = Repack(request, plan, reader, working, error);
+  if (!repacked) {
+    if (!working.empty()) package::DeleteFolderTree(working);
+    PrintError(shownFrom, error);
+    return kExitFailed;
+  }
+  const bool changed = ChangeLogo(request, plan) || !plan.supplied[kTgz].empty();
+  // What was asked is no longer the original, so there is nothing to be identical to; the
+  // image is verified whole instead.
+  if (changed) plan.original.reset();
+  inspect::RemakeOutcome outcome;
+  {
+    const platform::QuietStdout quiet;
+    outcome = inspect::RemakeImage(plan, output, changed ? &reader : nullptr);
+  }
+  if (!working.empty()) package::DeleteFolderTree(working);
+  const std::string shown = platform::ToUtf8(output);
+  if (request.json) PrintJson(OutcomeJson(output, outcome));
+  switch (outcome.status) {
+    case Status::Identical:
+    case Status::Made:
+      if (!request.json) {
+        platform::WriteUtf8(stdout, shown + ": " + StatusWord(outcome.status) + ", SHA-256 " +
+                                        outcome.sha256 + "\n");
+      }
+      return kExitOk;
+    case Status::Differs: {
+      std::string what;
+      for (const inspect::Finding& difference : outcome.differences) {
+        what += (what.empty() ? "" : "; ") + difference.check + ": " + difference.detail;
+      }
+      PrintError(shown, "not identical to the original: " + what);
+      return kExitFailed;
+    }
+    case Status::Refused:
+      PrintError(shownFrom, outcome.error);
+      return kExitError;
+    default:
+      PrintError(shown, outcome.error);
+      return kExitFailed;
+  }
+}
+
+}  // namespace cli
