@@ -84,9 +84,17 @@ void PrintText(const Comparison& comparison) {
     }
     if (!headed) std::printf("package\n");
     headed = true;
-    std::printf("  %-8s %s: %s -> %s, CRC %s -> %s\n", image_diff::ChangeName(entry.change),
-                entry.name.c_str(), Size(entry.oldSize).c_str(), Size(entry.newSize).c_str(),
-                Crc(entry.oldCrc).c_str(), Crc(entry.newCrc).c_str());
+    const char* change = image_diff::ChangeName(entry.change);
+    if (entry.change == Change::Changed) {
+      std::printf("  %-8s %s: %s -> %s, CRC %s -> %s\n", change, entry.name.c_str(),
+                  Size(entry.oldSize).c_str(), Size(entry.newSize).c_str(), Crc(entry.oldCrc).c_str(),
+                  Crc(entry.newCrc).c_str());
+    } else {
+      const bool added = entry.change == Change::Added;
+      std::printf("  %-8s %s: %s, CRC %s\n", change, entry.name.c_str(),
+                  Size(added ? entry.newSize : entry.oldSize).c_str(),
+                  Crc(added ? entry.newCrc : entry.oldCrc).c_str());
+    }
   }
   if (!comparison.oldImage.packageListed || !comparison.newImage.packageListed) {
     std::printf("package\n  unknown: the package of the %s image could not be read\n",

@@ -60,6 +60,17 @@ Bytes Edited(const WorkflowChoice& base, const std::function<void(WorkflowChoice
   return Made(choice);
 }
 
+// An image made by the tool's make, which runs the dialog's workflow, with `choices`.
+Bytes MadeByMake(const std::vector<std::string>& choices) {
+  testing_support::TempFolder folder;
+  const std::string image = folder / "made.bin";
+  std::vector<std::string> arguments = {"make", "-o", image};
+  arguments.insert(arguments.end(), choices.begin(), choices.end());
+  const CliRun run = RunCli(arguments);
+  EXPECT_EQ(run.exitCode, 0) << run.err;
+  return testing_support::ReadBytes(image);
+}
+
 // A 24-bit bottom-up BMP with the pixel at (x, y) from the top left changed.
 Bytes WithPixelChanged(Bytes bmp, std::uint32_t x, std::uint32_t y) {
   const std::uint32_t offset = Field(bmp, 10);
@@ -188,6 +199,7 @@ const Pair kPairs[] = {
      [](const json& result) {
        EXPECT_EQ(ChangedNames(result.at("documents")), std::vector<std::string>{"model"});
        EXPECT_EQ(Changes(result.at("entries"), "path"), std::vector<std::string>{"cust/specific.xml changed"});
+       // Only the lines that changed are marked, the others are kept as context.
        const json* diff = Named(result.at("document_diffs"), "path", "cust/specific.xml");
        ASSERT_NE(diff, nullptr);
        std::vector<std::string> changed;
@@ -200,15 +212,17 @@ const Pair kPairs[] = {
        EXPECT_FALSE(result.at("archive_metadata_only").get<bool>());
      }},
     {"clear_all_changed",
-     [] {
-       return std::make_pair(BaseImage(), Edited(BaseChoice(), [](WorkflowChoice& c) { c.clearAll = true; }));
-     },
+     // Clear-all leaves every other choice out, so the pair differs in clear-all alone only
+     // when nothing else was chosen.
+     [] { return std::make_pair(MadeByMake({}), MadeByMake({"--clear-all"})); },
      1, "different", "  clear-all          no -> yes",
      [](const json& result) {
+       EXPECT_EQ(ChangedNames(result.at("documents")), std::vector<std::string>{"clear-all"});
        const json* clearAll = Named(result.at("documents"), "name", "clear-all");
        ASSERT_NE(clearAll, nullptr);
        EXPECT_EQ(clearAll->at("old"), "no");
        EXPECT_EQ(clearAll->at("new"), "yes");
+       EXPECT_EQ(Changes(result.at("entries"), "path"), std::vector<std::string>{"cust/currentconfig.xml changed"});
      }},
     {"one_pixel_of_a_bitmap",
      [] {
