@@ -303,7 +303,7 @@ TEST(Diff, PageShowsBothPicturesWithTheChangedPixelOutlined) {
   const std::string newPath = folder / "new.bin";
   testing_support::WriteBytes(oldPath, BaseImage());
   testing_support::WriteBytes(newPath, Edited(BaseChoice(), [](WorkflowChoice& c) {
-                                c.model = "型号<b>&";
+                                c.model = "型号<b>&\x1b[31m";
                                 c.versionLogo = WithPixelChanged(c.versionLogo, kPixelX, kPixelY);
                               }));
   const std::string pagePath = folder / "diff.html";
@@ -318,6 +318,10 @@ TEST(Diff, PageShowsBothPicturesWithTheChangedPixelOutlined) {
   EXPECT_TRUE(Holds(page, "型号&lt;b&gt;&amp;"));
   EXPECT_FALSE(Holds(page, "<b>"));
   EXPECT_FALSE(Holds(page, "<script"));
+
+  // Text from the image reaches a terminal with its control characters escaped.
+  EXPECT_TRUE(Holds(run.out, "-> 型号<b>&\\x1B[31m\n")) << run.out;
+  EXPECT_FALSE(Holds(run.out, "\x1b"));
 
   // The same images give the same page.
   const std::string again = folder / "again.html";
