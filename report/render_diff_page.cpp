@@ -143,7 +143,7 @@ std::string RenderDiffPage(const DiffPage& page) {
   AppendValues("package", "Package files", "File", page.packageFiles, true, out);
   if (!page.packageNote.empty()) out += "<p class=\"note\">" + EscapeText(page.packageNote) + "</p>\n";
   out += "</section>\n";
-  out += DocumentEnd("");
+  out += DocumentEnd("", "diff");
   return out;
 }
 

@@ -318,6 +318,7 @@ TEST(Diff, PageShowsBothPicturesWithTheChangedPixelOutlined) {
   EXPECT_TRUE(Holds(page, "型号&lt;b&gt;&amp;"));
   EXPECT_FALSE(Holds(page, "<b>"));
   EXPECT_FALSE(Holds(page, "<script"));
+  EXPECT_TRUE(Holds(page, "<footer>Made by tarnwick-cli diff.</footer>"));
 
   // Text from the image reaches a terminal with its control characters escaped.
   EXPECT_TRUE(Holds(run.out, "-> 型号<b>&\\x1B[31m\n")) << run.out;
