@@ -202,6 +202,7 @@ const Pair kPairs[] = {
        // Only the lines that changed are marked, the others are kept as context.
        const json* diff = Named(result.at("document_diffs"), "path", "cust/specific.xml");
        ASSERT_NE(diff, nullptr);
+       EXPECT_EQ(diff->at("lines").size(), 5u) << diff->dump();
        std::vector<std::string> changed;
        for (const json& line : diff->at("lines")) {
          const std::string text = line;
