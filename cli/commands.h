@@ -20,6 +20,15 @@ int RunExtract(const ExtractRequest& request);
 // One report page per image in `folder`, and an index when there are several.
 int RunReport(const std::vector<std::string>& images, const std::string& folder);
 
+struct DiffRequest {
+  std::string oldImage;
+  std::string newImage;
+  bool json = false;
+  std::string htmlFile;  // empty: no page
+};
+// 0 when the images have the same content, 1 when they differ, 2 for trouble, as diff(1).
+int RunDiff(const DiffRequest& request);
+
 // The 7-Zip program the tool uses: beside it, or (natively) on the search path.
 std::string FindArchiver();
 

@@ -106,6 +106,18 @@ int main(int argc, char** argv) {
   report->add_option("IMAGE", reportImages, "The image files")->required();
   report->add_option("-o,--output", reportFolder, "The folder to write the pages into")->required();
 
+  cli::DiffRequest diffRequest;
+  CLI::App* diff = app.add_subcommand("diff", "Show what changed between two images.");
+  diff->footer("Compares the header fields, the package's files, the documents (with a line diff) "
+               "and the pictures (pixel by pixel where they have the same size). Exit status as "
+               "diff(1): 0 when the images have the same content (identical, or differing only in "
+               "the archive's metadata), 1 when they differ, 2 for a usage error or a file that "
+               "cannot be read.");
+  diff->add_option("OLD", diffRequest.oldImage, "The earlier image")->required();
+  diff->add_option("NEW", diffRequest.newImage, "The later image")->required();
+  diff->add_flag("--json", diffRequest.json, "Print JSON instead of text");
+  diff->add_option("--html", diffRequest.htmlFile, "Also write the comparison as one HTML page");
+
   try {
     app.parse(argc, argv);
   } catch (const CLI::ParseError& error) {
@@ -153,5 +165,6 @@ int main(int argc, char** argv) {
   }
   if (pictures->parsed()) return cli::RunPictures(pictureFiles, picturesJson, picturesStrict);
   if (report->parsed()) return cli::RunReport(reportImages, reportFolder);
+  if (diff->parsed()) return cli::RunDiff(diffRequest);
   return cli::RunExtract(extractRequest);
 }

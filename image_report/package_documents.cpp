@@ -39,4 +39,16 @@ report::ClearAll ClearAllOf(const std::string& currentConfigXml) {
   return data != nullptr && std::string(data) == "1" ? report::ClearAll::Yes : report::ClearAll::No;
 }
 
+std::optional<std::string> BuildStampOf(const std::string& currentConfigXml) {
+  TiXmlDocument document;
+  const TiXmlElement* root = RootOf(document, currentConfigXml);
+  if (root == nullptr || std::string(root->Value()) != "CUR_CONFIG") return std::nullopt;
+  const TiXmlElement* setTime = root->FirstChildElement("SETTIME");
+  const char* data = setTime == nullptr ? nullptr : setTime->Attribute("DATA");
+  if (data == nullptr) return std::nullopt;
+  std::string utf8;
+  if (!platform::GbkToUtf8(data, utf8)) return std::string(data);
+  return utf8;
+}
+
 }  // namespace image_report

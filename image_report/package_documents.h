@@ -16,4 +16,8 @@ std::optional<std::string> ModelNameOf(const std::string& specificXml);
 // document is not well-formed.
 report::ClearAll ClearAllOf(const std::string& currentConfigXml);
 
+// When the tool that made currentconfig.xml was built, as the document records it (bytes that
+// are not GBK kept as they are); absent when it records none or is not well-formed.
+std::optional<std::string> BuildStampOf(const std::string& currentConfigXml);
+
 }  // namespace image_report

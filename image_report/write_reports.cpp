@@ -13,9 +13,7 @@
 #include "report/render_page.h"
 
 namespace image_report {
-namespace {
 
-// Writes `text` as `name` in `folder` through `staging`, a folder on the same disc.
 bool PutInPlace(const inspect::ScratchFolder& staging, const std::string& folder,
                 const std::string& name, const std::string& text, std::string& target,
                 std::string& error) {
@@ -36,6 +34,8 @@ bool PutInPlace(const inspect::ScratchFolder& staging, const std::string& folder
   }
   return true;
 }
+
+namespace {
 
 std::string UsableFolder(const std::string& folder) {
   if (!platform::PathExists(folder)) package::CreateFolderChain(folder);

@@ -34,8 +34,8 @@ std::string DocumentStart(const std::string& escapedTitle) {
   return out;
 }
 
-std::string DocumentEnd(const std::string& escapedStamp) {
-  std::string out = "<footer>Made by tarnwick-cli report";
+std::string DocumentEnd(const std::string& escapedStamp, const char* command) {
+  std::string out = std::string("<footer>Made by tarnwick-cli ") + command;
   if (!escapedStamp.empty()) out += " on " + escapedStamp;
   out += ".</footer>\n</body>\n</html>\n";
   return out;

@@ -14,7 +14,7 @@ packages=(
   wine wine64 fonts-wine xvfb xauth fonts-wqy-microhei locales imagemagick xdotool
   libz-mingw-w64-dev libtinyxml-dev googletest libgtest-dev libbenchmark-dev zlib1g-dev
   7zip dpkg-dev nodejs npm zip unzip python3
-  libcli11-dev nlohmann-json3-dev libstb-dev libisal-dev nasm chromium libssl-dev
+  libcli11-dev nlohmann-json3-dev libstb-dev libdtl-dev libisal-dev nasm chromium libssl-dev
 )
 
 missing=()
@@ -130,7 +130,7 @@ fi
 # as a whole: a folder of links to just their own top folders takes its place.
 mingw_headers="$deps/mingw-headers"
 mkdir -p "$mingw_headers"
-for entry in $(dpkg -L libcli11-dev nlohmann-json3-dev libstb-dev \
+for entry in $(dpkg -L libcli11-dev nlohmann-json3-dev libstb-dev libdtl-dev \
                  | sed -n 's|^/usr/include/\([^/]*\)$|\1|p' | sort -u); do
   [[ -e /usr/include/$entry ]] && ln -sfn "/usr/include/$entry" "$mingw_headers/$entry"
 done

@@ -26,8 +26,8 @@ int main(int argc, char** argv) {
   const std::string folder = argv[1];
 
   cli_test::WorkflowChoice good;
+  // Clear-all leaves the model and the pictures out: the dialog never makes both at once.
   good.model = "NVR-1";
-  good.clearAll = true;
   good.logo = MakeSamplePicture(PictureKind::Jpeg, 1280, 720, 0);
   good.singleIpc = MakeSamplePicture(PictureKind::Bmp, 120, 50, 0);
   good.idleChannel = MakeSamplePicture(PictureKind::Bmp, 130, 100, 1);
