@@ -15,6 +15,9 @@ int main(int argc, char** argv) {
                cli::kProgramName};
   app.set_version_flag("--version", std::string(cli::kProgramName) + " " + package::kVersionText);
   app.require_subcommand(1);
+  // Options are -x and --name on every build: a Windows-style /x would turn any path that
+  // begins with a slash into an unknown option. Subcommands take this from the program.
+  app.allow_windows_style_options(false);
 
   std::string infoImage;
   bool infoJson = false;

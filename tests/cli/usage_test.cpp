@@ -40,5 +40,16 @@ TEST(Usage, MistakesExitWithTwoAndSayWhatOnStandardError) {
   }
 }
 
+// Options are spelt -x and --name on both builds, so a path that begins with a slash (a Unix
+// path handed to the Windows program under Wine, or a path from a script) stays a path.
+TEST(Usage, AnArgumentBeginningWithASlashIsAPathNotAnOption) {
+  for (const char* command : {"info", "verify"}) {
+    const CliRun run = RunCli({command, "/no-such-folder/a.bin"});
+    EXPECT_EQ(run.exitCode, 2) << command;
+    EXPECT_EQ(run.err.find("usage:"), std::string::npos) << run.err;
+    EXPECT_NE(run.err.find("a.bin"), std::string::npos) << run.err;
+  }
+}
+
 }  // namespace
 }  // namespace cli_test
