@@ -86,7 +86,11 @@ std::vector<unsigned char> GlobalMessage(const Signature& signature) {
 
 bool StartCrypto() { return sodium_init() >= 0; }
 
-std::optional<KeyPair> GenerateKeyPair(const SecretBytes* passphrase) {
+KdfLimits SensitiveLimits() {
+  return {crypto_pwhash_scryptsalsa208sha256_OPSLIMIT_SENSITIVE, crypto_pwhash_scryptsalsa208sha256_MEMLIMIT_SENSITIVE};
+}
+
+std::optional<KeyPair> GenerateKeyPair(const SecretBytes* passphrase, KdfLimits limits) {
   KeyPair pair;
   SecretBytes secretKey(kSecretKeyBytes);
   crypto_sign_keypair(pair.publicKey.key.data(), secretKey.data());
@@ -100,8 +104,8 @@ std::optional<KeyPair> GenerateKeyPair(const SecretBytes* passphrase) {
   if (passphrase != nullptr) {
     file.encrypted = true;
     randombytes_buf(file.salt.data(), file.salt.size());
-    file.opsLimit = crypto_pwhash_scryptsalsa208sha256_OPSLIMIT_SENSITIVE;
-    file.memLimit = crypto_pwhash_scryptsalsa208sha256_MEMLIMIT_SENSITIVE;
+    file.opsLimit = limits.operations;
+    file.memLimit = limits.memory;
     if (!XorWithDerivedStream(file.keyPart, *passphrase, file)) return std::nullopt;
   }
   return pair;

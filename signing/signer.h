@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <optional>
 #include <string>
 
@@ -22,10 +23,18 @@ struct KeyPair {
   SecretKeyFile secretKeyFile;
 };
 
+// The cost of the passphrase's key derivation, stored in the key file. minisign makes its keys
+// at libsodium's "sensitive" limits (about 1 GiB of memory and seconds of work).
+struct KdfLimits {
+  std::uint64_t operations;
+  std::uint64_t memory;
+};
+KdfLimits SensitiveLimits();
+
 // A new random key pair; the secret key encrypted with `passphrase` as minisign does (scrypt
-// at libsodium's "sensitive" limits), or stored in clear when `passphrase` is null.
-// Empty when the key derivation cannot run (it needs about 1 GiB of memory).
-std::optional<KeyPair> GenerateKeyPair(const SecretBytes* passphrase);
+// at `limits`), or stored in clear when `passphrase` is null. Empty when the key derivation
+// cannot run (not enough memory).
+std::optional<KeyPair> GenerateKeyPair(const SecretBytes* passphrase, KdfLimits limits = SensitiveLimits());
 
 enum class UnlockProblem {
   PassphraseNeeded,   // the key is encrypted and no passphrase was given
