@@ -5,7 +5,8 @@
 
 #include "cli/cli_output.h"
 #include "cli/commands.h"
-#include "image_signing/key_files.h"
+#include "image_signing/image_signature.h"
+#include "signing/key_files.h"
 #include "inspect/archive_reader.h"
 #include "inspect/scratch_folder.h"
 #include "inspect/seven_zip_reader.h"
@@ -42,13 +43,13 @@ std::string FormatText(const signing::Problem& problem) {
   return "not understood";
 }
 
-std::string KeyFileText(const image_signing::KeyFileError& error) {
+std::string KeyFileText(const signing::KeyFileError& error) {
   switch (error.what) {
-    case image_signing::KeyFileProblem::Unreadable: return "cannot be read: " + error.detail;
-    case image_signing::KeyFileProblem::OpenToOthers:
+    case signing::KeyFileProblem::Unreadable: return "cannot be read: " + error.detail;
+    case signing::KeyFileProblem::OpenToOthers:
       return "others may read or change this secret key (mode " + error.detail +
              "); refused: make it private with chmod 600";
-    case image_signing::KeyFileProblem::Format: return "not a minisign key: " + FormatText(error.format);
+    case signing::KeyFileProblem::Format: return "not a minisign key: " + FormatText(error.format);
   }
   return "cannot be used";
 }
@@ -97,8 +98,8 @@ std::optional<signing::UnlockedKey> UnlockSigningKey(const std::string& path, co
     Tell(path, "the cryptography library cannot start");
     return std::nullopt;
   }
-  image_signing::KeyFileError error;
-  const std::optional<signing::SecretKeyFile> file = image_signing::ReadSecretKeyFile(path, error);
+  signing::KeyFileError error;
+  const std::optional<signing::SecretKeyFile> file = signing::ReadSecretKeyFile(path, error);
   if (!file) {
     Tell(path, KeyFileText(error));
     return std::nullopt;
@@ -190,7 +191,7 @@ int RunKeygen(const KeygenRequest& request) {
   }
   std::string failedPath;
   std::string error;
-  if (!image_signing::WriteKeyPair(*pair, request.publicKey, request.secretKey, failedPath, error)) {
+  if (!signing::WriteKeyPair(*pair, request.publicKey, request.secretKey, failedPath, error)) {
     Tell(failedPath, "cannot write: " + error);
     return kExitError;
   }
@@ -213,8 +214,8 @@ std::optional<signing::PublicKey> LoadVerifyingKey(const std::string& file, cons
     return std::nullopt;
   }
   if (!file.empty()) {
-    image_signing::KeyFileError error;
-    std::optional<signing::PublicKey> key = image_signing::ReadPublicKeyFile(file, error);
+    signing::KeyFileError error;
+    std::optional<signing::PublicKey> key = signing::ReadPublicKeyFile(file, error);
     if (!key) Tell(file, KeyFileText(error));
     return key;
   }
@@ -224,8 +225,8 @@ std::optional<signing::PublicKey> LoadVerifyingKey(const std::string& file, cons
   return key;
 }
 
-std::string SignatureStateText(const image_signing::SignatureCheck& check) {
-  using image_signing::SignatureState;
+std::string SignatureStateText(const signing::SignatureCheck& check) {
+  using signing::SignatureState;
   const std::string file = "the signature file ";
   switch (check.state) {
     case SignatureState::Good: return "good signature, key ID " + check.keyId;
@@ -235,19 +236,19 @@ std::string SignatureStateText(const image_signing::SignatureCheck& check) {
     case SignatureState::OtherKey: return "made with another key (key ID " + check.detail + ")";
     case SignatureState::BadSignature: return "does not match the image: the image or the signature was changed";
     case SignatureState::BadTrustedComment: return "the trusted comment was changed";
-    case SignatureState::ImageUnreadable: return "the image cannot be read to check it: " + check.detail;
+    case SignatureState::FileUnreadable: return "the image cannot be read to check it: " + check.detail;
   }
   return "cannot be checked";
 }
 
-void PrintSignature(const image_signing::SignatureCheck& check) {
-  if (check.state != image_signing::SignatureState::Good) return;  // the failure line says it
+void PrintSignature(const signing::SignatureCheck& check) {
+  if (check.state != signing::SignatureState::Good) return;  // the failure line says it
   platform::WriteUtf8(stdout, "  signed   key ID " + check.keyId + (check.legacy ? " (legacy form)" : "") +
                                   "\n  trusted  " + check.trustedComment + "\n");
 }
 
-nlohmann::json SignatureJson(const image_signing::SignatureCheck& check) {
-  const bool good = check.state == image_signing::SignatureState::Good;
+nlohmann::json SignatureJson(const signing::SignatureCheck& check) {
+  const bool good = check.state == signing::SignatureState::Good;
   nlohmann::json out = {{"verdict", good ? "OK" : "FAILED"}};
   out["key_id"] = check.keyId.empty() ? nlohmann::json(nullptr) : nlohmann::json(check.keyId);
   out["trusted_comment"] = good ? nlohmann::json(check.trustedComment) : nlohmann::json(nullptr);

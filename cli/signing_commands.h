@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "image_signing/image_signature.h"
+#include "signing/signature_file.h"
 #include "signing/signer.h"
 
 namespace cli {
@@ -47,11 +47,11 @@ bool SignImages(const std::vector<std::string>& images, const signing::UnlockedK
 std::optional<signing::PublicKey> LoadVerifyingKey(const std::string& file, const std::string& text);
 
 // A signature check's state in words, for a verdict line.
-std::string SignatureStateText(const image_signing::SignatureCheck& check);
+std::string SignatureStateText(const signing::SignatureCheck& check);
 
 // verify's lines and JSON about a checked signature: its state, key id and, when it is good,
 // the trusted comment.
-void PrintSignature(const image_signing::SignatureCheck& check);
-nlohmann::json SignatureJson(const image_signing::SignatureCheck& check);
+void PrintSignature(const signing::SignatureCheck& check);
+nlohmann::json SignatureJson(const signing::SignatureCheck& check);
 
 }  // namespace cli

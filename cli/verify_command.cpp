@@ -95,10 +95,10 @@ int RunVerify(const std::vector<std::string>& images, bool asJson, const signing
       status = kExitError;
       continue;
     }
-    std::optional<image_signing::SignatureCheck> signature;
+    std::optional<signing::SignatureCheck> signature;
     if (key != nullptr) {
-      signature = image_signing::CheckImageSignature(image, *key);
-      if (signature->state != image_signing::SignatureState::Good) {
+      signature = signing::CheckSignatureBeside(image, *key);
+      if (signature->state != signing::SignatureState::Good) {
         result.failures.push_back({"signature", SignatureStateText(*signature)});
       }
     }

@@ -1,16 +1,11 @@
 #include "image_signing/image_signature.h"
 
 #include <cstdio>
-#include <optional>
 
 #include "image_report/page_from_image.h"
-#include "image_signing/small_file.h"
 #include "inspect/header_view.h"
-#include "package/byte_file.h"
 #include "platform/encoding.h"
-#include "platform/file_system.h"
-#include "platform/move_path.h"
-#include "platform/unique_name.h"
+#include "signing/signature_file.h"
 
 namespace image_signing {
 namespace {
@@ -30,55 +25,7 @@ std::string Hex32(std::uint32_t value) {
   return text;
 }
 
-// Writes under a temporary name beside the target and then moves it over, so a reader never
-// sees half a signature and a failed write leaves the old one.
-bool PutSignature(const std::string& target, const std::string& text, std::string& error) {
-  const std::string staged = target + ".~" + platform::UniqueSuffix() + ".tmp";
-  if (!package::WriteByteFile(staged, text)) {
-    std::remove(staged.c_str());
-    error = "cannot write " + staged;
-    return false;
-  }
-  if (!platform::MovePath(staged, target, true)) {
-    std::remove(staged.c_str());
-    error = "cannot put " + target + " in place";
-    return false;
-  }
-  return true;
-}
-
-// Reads and parses the signature file; false with `check` telling why when it cannot be used.
-bool LoadSignature(const std::string& path, SignatureCheck& check, std::optional<signing::Signature>& signature) {
-  signing::SecretBytes bytes;
-  switch (ReadSmallFile(SignaturePathOf(path), signing::kMaxSignatureFileBytes, bytes, check.detail)) {
-    case SmallFileRead::Missing:
-      check.state = SignatureState::Missing;
-      return false;
-    case SmallFileRead::Unreadable:
-      check.state = SignatureState::Unreadable;
-      return false;
-    case SmallFileRead::TooLarge:
-      check.state = SignatureState::Malformed;
-      check.format = {signing::FormatProblem::TooLarge, std::to_string(signing::kMaxSignatureFileBytes)};
-      return false;
-    case SmallFileRead::Ok:
-      break;
-  }
-  signature = signing::ParseSignature(std::string(reinterpret_cast<const char*>(bytes.data()), bytes.size()),
-                                      check.format);
-  if (!signature) {
-    check.state = SignatureState::Malformed;
-    return false;
-  }
-  check.keyId = signing::KeyIdText(signature->id);
-  check.legacy = !signature->prehashed;
-  check.trustedComment = signature->trustedComment;
-  return true;
-}
-
 }  // namespace
-
-std::string SignaturePathOf(const std::string& image) { return image + ".minisig"; }
 
 ImageSigning SignImage(const std::string& path, const signing::UnlockedKey& key, inspect::ArchiveReader& reader,
                        const std::string& scratchFolder) {
@@ -116,42 +63,19 @@ ImageSigning SignImage(const std::string& path, const signing::UnlockedKey& key,
     result.detail = "the trusted comment does not fit one line";
     return result;
   }
-  result.signaturePath = SignaturePathOf(path);
-  if (!PutSignature(result.signaturePath, text, result.detail)) {
+  result.signaturePath = signing::SignaturePathOf(path);
+  if (!signing::PutSignatureFile(path, text, result.detail)) {
     result.outcome = SigningOutcome::WriteFailed;
     return result;
   }
-  const SignatureCheck check = CheckImageSignature(path, signing::PublicKeyOf(key));
-  if (check.state != SignatureState::Good) {
+  const signing::SignatureCheck check = signing::CheckSignatureBeside(path, signing::PublicKeyOf(key));
+  if (check.state != signing::SignatureState::Good) {
     result.outcome = SigningOutcome::NotConfirmed;
     result.detail = check.detail;
     return result;
   }
   result.outcome = SigningOutcome::Signed;
   return result;
-}
-
-SignatureCheck CheckImageSignature(const std::string& path, const signing::PublicKey& key) {
-  SignatureCheck check;
-  std::optional<signing::Signature> signature;
-  if (!LoadSignature(path, check, signature)) return check;
-  const signing::Check result = signing::CheckFileSignature(path, *signature, key);
-  check.detail = result.detail;
-  switch (result.outcome) {
-    case signing::CheckOutcome::Ok: check.state = SignatureState::Good; break;
-    case signing::CheckOutcome::OtherKey: check.state = SignatureState::OtherKey; break;
-    case signing::CheckOutcome::BadSignature: check.state = SignatureState::BadSignature; break;
-    case signing::CheckOutcome::BadTrustedComment: check.state = SignatureState::BadTrustedComment; break;
-    case signing::CheckOutcome::Unreadable: check.state = SignatureState::ImageUnreadable; break;
-  }
-  return check;
-}
-
-SignatureCheck ReadImageSignature(const std::string& path) {
-  SignatureCheck check;
-  std::optional<signing::Signature> signature;
-  if (LoadSignature(path, check, signature)) check.state = SignatureState::Good;
-  return check;
 }
 
 }  // namespace image_signing

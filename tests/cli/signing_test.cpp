@@ -293,5 +293,30 @@ TEST(CliSigning, MakeSignsWhatItMakes) {
   for (const std::string& image : images) EXPECT_TRUE(Contains(verified.out, image + ": OK")) << verified.out;
 }
 
+TEST(CliSigning, ReportShowsTheSignatureBesideTheImage) {
+  TempFolder folder;
+  const std::string image = SignedImage(folder);
+  const std::string keyId = Text(Shared().publicKey).substr(std::string("untrusted comment: minisign public key ").size(), 16);
+  const std::string page = folder / "pages" + std::string(1, fs::path::preferred_separator) + "firmware.bin.html";
+  struct State {
+    const char* name;
+    std::function<void()> change;
+    std::vector<std::string> shown;
+  };
+  const State states[] = {
+      {"signed", [] {}, {"key ID <code>" + keyId + "</code>, not checked here", "model:NVR-7"}},
+      {"damaged", [&] { WriteText(image + ".minisig", "untrusted comment: x\n"); }, {"the .minisig file is unusable"}},
+      {"none", [&] { fs::remove(fs::u8path(image + ".minisig")); }, {"none: no .minisig file beside the image"}},
+  };
+  for (const State& state : states) {
+    SCOPED_TRACE(state.name);
+    state.change();
+    const CliRun run = RunCli({"report", image, "-o", folder / "pages"});
+    EXPECT_EQ(run.exitCode, 0) << run.out << run.err;
+    const std::string html = Text(page);
+    for (const std::string& shown : state.shown) EXPECT_TRUE(Contains(html, shown)) << shown;
+  }
+}
+
 }  // namespace
 }  // namespace cli_test

@@ -7,7 +7,7 @@
 #include "signing/secret_bytes.h"
 #include "signing/signer.h"
 
-namespace image_signing {
+namespace signing {
 
 enum class KeyFileProblem {
   Unreadable,     // cannot be opened or read (detail: the system's reason)
@@ -18,19 +18,19 @@ enum class KeyFileProblem {
 struct KeyFileError {
   KeyFileProblem what = KeyFileProblem::Unreadable;
   std::string detail;
-  signing::Problem format{signing::FormatProblem::Empty, {}};
+  Problem format{FormatProblem::Empty, {}};
 };
 
-std::optional<signing::PublicKey> ReadPublicKeyFile(const std::string& path, KeyFileError& error);
+std::optional<PublicKey> ReadPublicKeyFile(const std::string& path, KeyFileError& error);
 
 // Refuses a secret key file that others may read or write (POSIX mode bits; Windows access
 // lists are not judged), as ssh refuses such a private key.
-std::optional<signing::SecretKeyFile> ReadSecretKeyFile(const std::string& path, KeyFileError& error);
+std::optional<SecretKeyFile> ReadSecretKeyFile(const std::string& path, KeyFileError& error);
 
 // Writes a new key pair's two files; neither may exist yet. The secret key file is made
 // owner-only. False, with the path and the system's reason, when either cannot be written;
 // then neither file is left behind.
-bool WriteKeyPair(const signing::KeyPair& pair, const std::string& publicPath, const std::string& secretPath,
+bool WriteKeyPair(const KeyPair& pair, const std::string& publicPath, const std::string& secretPath,
                   std::string& failedPath, std::string& error);
 
-}  // namespace image_signing
+}  // namespace signing

@@ -5,13 +5,13 @@
 
 #include "signing/secret_bytes.h"
 
-namespace image_signing {
+namespace signing {
 
 enum class SmallFileRead { Ok, Missing, TooLarge, Unreadable };
 
 // Reads a whole regular file of at most `limit` bytes into `bytes` (a secret holder, as a key
 // file may be one). `error` gets the system's reason when it is Missing or Unreadable.
-SmallFileRead ReadSmallFile(const std::string& path, std::size_t limit, signing::SecretBytes& bytes,
+SmallFileRead ReadSmallFile(const std::string& path, std::size_t limit, SecretBytes& bytes,
                             std::string& error);
 
-}  // namespace image_signing
+}  // namespace signing

@@ -1,27 +1,27 @@
-#include "image_signing/key_files.h"
+#include "signing/key_files.h"
 
 #include <cstdio>
 
-#include "image_signing/small_file.h"
+#include "signing/small_file.h"
 #include "package/byte_file.h"
 #include "platform/file_system.h"
 #include "platform/secret_file.h"
 
-namespace image_signing {
+namespace signing {
 namespace {
 
 // Far more than a key file holds: anything larger is no key.
 constexpr std::size_t kMaxKeyFileBytes = 4096;
 
 bool ReadKeyText(const std::string& path, std::string& text, KeyFileError& error) {
-  signing::SecretBytes bytes;
+  SecretBytes bytes;
   switch (ReadSmallFile(path, kMaxKeyFileBytes, bytes, error.detail)) {
     case SmallFileRead::Ok:
       text.assign(reinterpret_cast<const char*>(bytes.data()), bytes.size());
       return true;
     case SmallFileRead::TooLarge:
       error.what = KeyFileProblem::Format;
-      error.format = {signing::FormatProblem::TooLarge, std::to_string(kMaxKeyFileBytes)};
+      error.format = {FormatProblem::TooLarge, std::to_string(kMaxKeyFileBytes)};
       return false;
     case SmallFileRead::Missing:
     case SmallFileRead::Unreadable:
@@ -39,21 +39,21 @@ std::string Octal(unsigned mode) {
 
 }  // namespace
 
-std::optional<signing::PublicKey> ReadPublicKeyFile(const std::string& path, KeyFileError& error) {
+std::optional<PublicKey> ReadPublicKeyFile(const std::string& path, KeyFileError& error) {
   std::string text;
   if (!ReadKeyText(path, text, error)) return std::nullopt;
-  std::optional<signing::PublicKey> key = signing::ParsePublicKey(text, error.format);
+  std::optional<PublicKey> key = ParsePublicKey(text, error.format);
   // A secret key given by mistake is read too: leave no copy of it.
-  signing::WipeText(text);
+  WipeText(text);
   if (!key) error.what = KeyFileProblem::Format;
   return key;
 }
 
-std::optional<signing::SecretKeyFile> ReadSecretKeyFile(const std::string& path, KeyFileError& error) {
+std::optional<SecretKeyFile> ReadSecretKeyFile(const std::string& path, KeyFileError& error) {
   std::string text;
   if (!ReadKeyText(path, text, error)) return std::nullopt;
-  std::optional<signing::SecretKeyFile> file = signing::ParseSecretKeyFile(text, error.format);
-  signing::WipeText(text);
+  std::optional<SecretKeyFile> file = ParseSecretKeyFile(text, error.format);
+  WipeText(text);
   if (!file) {
     error.what = KeyFileProblem::Format;
     return std::nullopt;
@@ -73,14 +73,14 @@ std::optional<signing::SecretKeyFile> ReadSecretKeyFile(const std::string& path,
   return file;
 }
 
-bool WriteKeyPair(const signing::KeyPair& pair, const std::string& publicPath, const std::string& secretPath,
+bool WriteKeyPair(const KeyPair& pair, const std::string& publicPath, const std::string& secretPath,
                   std::string& failedPath, std::string& error) {
-  const signing::SecretBytes secretText = signing::SecretKeyFileText(pair.secretKeyFile);
+  const SecretBytes secretText = SecretKeyFileText(pair.secretKeyFile);
   if (!platform::WriteNewSecretFile(secretPath, secretText.data(), secretText.size(), error)) {
     failedPath = secretPath;
     return false;
   }
-  const std::string publicText = signing::PublicKeyFileText(pair.publicKey);
+  const std::string publicText = PublicKeyFileText(pair.publicKey);
   // An existing key is never replaced: whoever holds its secret key would lose it.
   const bool exists = platform::PathExists(publicPath);
   if (exists || !package::WriteByteFile(publicPath, publicText)) {
@@ -92,4 +92,4 @@ bool WriteKeyPair(const signing::KeyPair& pair, const std::string& publicPath, c
   return true;
 }
 
-}  // namespace image_signing
+}  // namespace signing

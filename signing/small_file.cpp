@@ -1,13 +1,13 @@
-#include "image_signing/small_file.h"
+#include "signing/small_file.h"
 
 #include <cerrno>
 #include <cstring>
 
 #include "platform/raw_file.h"
 
-namespace image_signing {
+namespace signing {
 
-SmallFileRead ReadSmallFile(const std::string& path, std::size_t limit, signing::SecretBytes& bytes,
+SmallFileRead ReadSmallFile(const std::string& path, std::size_t limit, SecretBytes& bytes,
                             std::string& error) {
   platform::RawFile file;
   if (!file.OpenForReading(path.c_str())) {
@@ -15,7 +15,7 @@ SmallFileRead ReadSmallFile(const std::string& path, std::size_t limit, signing:
     return errno == ENOENT ? SmallFileRead::Missing : SmallFileRead::Unreadable;
   }
   // One byte more than allowed tells a file over the limit without reading it all.
-  signing::SecretBytes buffer(limit + 1);
+  SecretBytes buffer(limit + 1);
   std::size_t total = 0;
   while (total < buffer.size()) {
     const int got = file.Read(buffer.data() + total, static_cast<unsigned>(buffer.size() - total));
@@ -27,8 +27,8 @@ SmallFileRead ReadSmallFile(const std::string& path, std::size_t limit, signing:
     total += static_cast<std::size_t>(got);
   }
   if (total > limit) return SmallFileRead::TooLarge;
-  bytes = signing::SecretBytes(buffer.data(), total);
+  bytes = SecretBytes(buffer.data(), total);
   return SmallFileRead::Ok;
 }
 
-}  // namespace image_signing
+}  // namespace signing
