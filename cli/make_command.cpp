@@ -60,7 +60,9 @@ int MakeOne(const MakeRequest& request, const VariantOptions& options, const sig
     ErrorLine(output, result.error);
     return kExitFailed;
   }
-  if (key != nullptr && !SignImages({request.variant.output}, *key)) return kExitFailed;
+  if (key != nullptr && !SignImages({request.variant.output}, *key, request.json ? stderr : stdout)) {
+    return kExitFailed;
+  }
   return kExitOk;
 }
 
@@ -158,7 +160,7 @@ int MakeBatch(const MakeRequest& request, const VariantOptions& options, const s
     for (std::size_t i = 0; i < variants.size(); ++i) {
       if (results[i].ok) made.push_back(variants[i].output);
     }
-    signedAll = SignImages(made, *key);
+    signedAll = SignImages(made, *key, request.json ? stderr : stdout);
   }
   const bool reported =
       request.reportFolder.empty() || WriteBatchReports(variants, results, request.reportFolder);

@@ -125,11 +125,11 @@ std::optional<signing::UnlockedKey> UnlockSigningKey(const std::string& path, co
 namespace {
 
 bool SignOneImage(const std::string& image, const signing::UnlockedKey& key, inspect::ArchiveReader& reader,
-                  const std::string& scratchFolder) {
+                  const std::string& scratchFolder, std::FILE* told) {
   const image_signing::ImageSigning result = image_signing::SignImage(image, key, reader, scratchFolder);
   switch (result.outcome) {
     case image_signing::SigningOutcome::Signed:
-      platform::WriteUtf8(stdout, platform::ToUtf8(result.signaturePath) + ": signed, key ID " +
+      platform::WriteUtf8(told, platform::ToUtf8(result.signaturePath) + ": signed, key ID " +
                                       signing::KeyIdText(key.id) + "\n");
       return true;
     case image_signing::SigningOutcome::ImageFailed: {
@@ -149,7 +149,7 @@ bool SignOneImage(const std::string& image, const signing::UnlockedKey& key, ins
 
 }  // namespace
 
-bool SignImages(const std::vector<std::string>& images, const signing::UnlockedKey& key) {
+bool SignImages(const std::vector<std::string>& images, const signing::UnlockedKey& key, std::FILE* told) {
   inspect::ScratchFolder scratch;
   std::string error;
   if (!scratch.CreateTemporary("tarnwick-cli-", error)) {
@@ -159,7 +159,7 @@ bool SignImages(const std::vector<std::string>& images, const signing::UnlockedK
   inspect::SevenZipReader reader(FindArchiver(), scratch.Path());
   bool all = true;
   for (const std::string& image : images) {
-    if (!SignOneImage(image, key, reader, scratch.Path())) all = false;
+    if (!SignOneImage(image, key, reader, scratch.Path(), told)) all = false;
   }
   return all;
 }
@@ -205,7 +205,7 @@ int RunKeygen(const KeygenRequest& request) {
 int RunSign(const SignRequest& request) {
   const std::optional<signing::UnlockedKey> key = UnlockSigningKey(request.secretKey, request.passphrase);
   if (!key) return kExitError;
-  return SignImages(request.images, *key) ? kExitOk : kExitFailed;
+  return SignImages(request.images, *key, stdout) ? kExitOk : kExitFailed;
 }
 
 std::optional<signing::PublicKey> LoadVerifyingKey(const std::string& file, const std::string& text) {

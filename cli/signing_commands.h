@@ -2,6 +2,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include <cstdio>
 #include <optional>
 #include <string>
 #include <vector>
@@ -39,9 +40,10 @@ int RunSign(const SignRequest& request);
 // Empty after telling the reason on standard error.
 std::optional<signing::UnlockedKey> UnlockSigningKey(const std::string& path, const PassphraseSource& source);
 
-// Signs each image (each verified fully first), saying on standard output which were signed and
-// on standard error why any was not; true when every one was signed.
-bool SignImages(const std::vector<std::string>& images, const signing::UnlockedKey& key);
+// Signs each image (each verified fully first), saying on `told` (standard output, or standard
+// error where standard output carries JSON) which were signed and on standard error why any
+// was not; true when every one was signed.
+bool SignImages(const std::vector<std::string>& images, const signing::UnlockedKey& key, std::FILE* told);
 
 // The public key from a file (`file`) or from its text (`text`); empty after telling why.
 std::optional<signing::PublicKey> LoadVerifyingKey(const std::string& file, const std::string& text);

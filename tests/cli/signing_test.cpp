@@ -282,8 +282,12 @@ TEST(CliSigning, MakeSignsWhatItMakes) {
   EXPECT_EQ(batch.exitCode, 0) << batch.out << batch.err;
   std::vector<std::string> images;
   for (const char* name : {"NVR-1.bin", "NVR-2.bin", "wipe.bin"}) images.push_back(folder / "out" + std::string(1, fs::path::preferred_separator) + name);
-  const CliRun single = RunCli({"make", "-o", folder / "single.bin", "--model", "NVR-3", "--sign", Shared().secretKey});
+  // With --json standard output stays JSON: the signing is told on standard error.
+  const CliRun single =
+      RunCli({"make", "-o", folder / "single.bin", "--model", "NVR-3", "--sign", Shared().secretKey, "--json"});
   EXPECT_EQ(single.exitCode, 0) << single.out << single.err;
+  EXPECT_TRUE(single.Json().is_object()) << single.out;
+  EXPECT_TRUE(Contains(single.err, "single.bin.minisig: signed")) << single.err;
   images.push_back(folder / "single.bin");
 
   std::vector<std::string> arguments = {"verify", "-p", Shared().publicKey};
