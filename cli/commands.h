@@ -3,11 +3,14 @@
 #include <string>
 #include <vector>
 
+#include "signing/minisign_format.h"
+
 namespace cli {
 
 // Each returns the program's exit status.
 int RunInfo(const std::string& image, bool json);
-int RunVerify(const std::vector<std::string>& images, bool json);
+// With `key`, each image's signature (IMAGE.minisig) by that key is required too.
+int RunVerify(const std::vector<std::string>& images, bool json, const signing::PublicKey* key);
 
 struct ExtractRequest {
   std::string image;

@@ -7,6 +7,7 @@
 #include "cli/cli_output.h"
 #include "cli/commands.h"
 #include "cli/make_commands.h"
+#include "cli/signing_options.h"
 #include "package/release_version.h"
 #include "platform/encoding.h"
 
@@ -33,6 +34,12 @@ int main(int argc, char** argv) {
                  "a file that cannot be read.");
   verify->add_option("IMAGE", verifyImages, "The image files")->required();
   verify->add_flag("--json", verifyJson, "Print JSON instead of text");
+  std::string verifyKeyFile;
+  std::string verifyKeyText;
+  CLI::Option* verifyKey = verify->add_option(
+      "-p,--public-key", verifyKeyFile, "Also require each image's signature (IMAGE.minisig) by this key");
+  verify->add_option("-P,--public-key-text", verifyKeyText, "The same, with the public key's text")
+      ->excludes(verifyKey);
 
   cli::ExtractRequest extractRequest;
   CLI::App* extract =
@@ -80,6 +87,11 @@ int main(int argc, char** argv) {
                    "With --batch: write a report page of each image made into this folder");
   make->add_option("--jobs", makeRequest.jobs, "Images made at once in a batch")
       ->check(CLI::Range(1u, 64u));
+  make->add_option("--sign", makeRequest.signingKey, "Sign each image made with this secret key");
+  cli::AddPassphraseOptions(*make, makeRequest.passphrase);
+
+  cli::SigningCommands signing;
+  cli::AddSigningCommands(app, signing);
 
   std::vector<std::string> pictureFiles;
   bool picturesJson = false;
@@ -129,7 +141,13 @@ int main(int argc, char** argv) {
     return cli::kExitError;
   }
   if (info->parsed()) return cli::RunInfo(infoImage, infoJson);
-  if (verify->parsed()) return cli::RunVerify(verifyImages, verifyJson);
+  if (verify->parsed()) {
+    if (verifyKeyFile.empty() && verifyKeyText.empty()) return cli::RunVerify(verifyImages, verifyJson, nullptr);
+    const std::optional<signing::PublicKey> key = cli::LoadVerifyingKey(verifyKeyFile, verifyKeyText);
+    return key ? cli::RunVerify(verifyImages, verifyJson, &*key) : cli::kExitError;
+  }
+  if (signing.keygen->parsed()) return cli::RunKeygen(signing.keygenRequest);
+  if (signing.sign->parsed()) return cli::RunSign(signing.signRequest);
   if (make->parsed()) {
     const bool batch = !makeRequest.manifest.empty();
     const bool single = !makeRequest.variant.output.empty();

@@ -43,7 +43,7 @@ bool Options(const MakeRequest& request, VariantOptions& options) {
   return true;
 }
 
-int MakeOne(const MakeRequest& request, const VariantOptions& options) {
+int MakeOne(const MakeRequest& request, const VariantOptions& options, const signing::UnlockedKey* key) {
   VariantResult result;
   {
     const platform::QuietStdout quiet;
@@ -58,6 +58,9 @@ int MakeOne(const MakeRequest& request, const VariantOptions& options) {
   }
   if (!result.ok) {
     ErrorLine(output, result.error);
+    return kExitFailed;
+  }
+  if (key != nullptr && !SignImages({request.variant.output}, *key, request.json ? stderr : stdout)) {
     return kExitFailed;
   }
   return kExitOk;
@@ -111,7 +114,7 @@ bool WriteBatchReports(const std::vector<Variant>& variants, const std::vector<V
   return batch.AllWritten();
 }
 
-int MakeBatch(const MakeRequest& request, const VariantOptions& options) {
+int MakeBatch(const MakeRequest& request, const VariantOptions& options, const signing::UnlockedKey* key) {
   if (request.outputFolder.empty()) {
     ErrorLine("usage", "--batch needs the output folder (-d)");
     return kExitError;
@@ -150,9 +153,18 @@ int MakeBatch(const MakeRequest& request, const VariantOptions& options) {
                                   (failed == 0 ? "" : ", " + std::to_string(failed) + " failed") +
                                   "\n");
   if (request.json) PrintJson({{"variants", summary}, {"failed", failed}});
+  // Signed before the report pages are written, which show each image's signature.
+  bool signedAll = true;
+  if (key != nullptr) {
+    std::vector<std::string> made;
+    for (std::size_t i = 0; i < variants.size(); ++i) {
+      if (results[i].ok) made.push_back(variants[i].output);
+    }
+    signedAll = SignImages(made, *key, request.json ? stderr : stdout);
+  }
   const bool reported =
       request.reportFolder.empty() || WriteBatchReports(variants, results, request.reportFolder);
-  return failed == 0 && reported ? kExitOk : kExitFailed;
+  return failed == 0 && signedAll && reported ? kExitOk : kExitFailed;
 }
 
 }  // namespace
@@ -160,9 +172,19 @@ int MakeBatch(const MakeRequest& request, const VariantOptions& options) {
 int RunMake(const MakeRequest& request) {
   VariantOptions options;
   if (!Options(request, options)) return kExitError;
-  if (!request.from.empty()) return RunMakeFrom(request);
-  if (!request.manifest.empty()) return MakeBatch(request, options);
-  return MakeOne(request, options);
+  // The key is unlocked first, so a wrong passphrase stops the run before anything is made.
+  std::optional<signing::UnlockedKey> key;
+  if (!request.signingKey.empty()) {
+    key = UnlockSigningKey(request.signingKey, request.passphrase);
+    if (!key) return kExitError;
+  }
+  if (!request.from.empty()) {
+    const int status = RunMakeFrom(request);
+    if (status != kExitOk || !key) return status;
+    return SignImages({request.variant.output}, *key, request.json ? stderr : stdout) ? kExitOk : kExitFailed;
+  }
+  if (!request.manifest.empty()) return MakeBatch(request, options, key ? &*key : nullptr);
+  return MakeOne(request, options, key ? &*key : nullptr);
 }
 
 }  // namespace cli

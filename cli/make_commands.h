@@ -3,6 +3,7 @@
 #include <string>
 #include <vector>
 
+#include "cli/signing_commands.h"
 #include "cli/variant_maker.h"
 
 namespace cli {
@@ -30,6 +31,8 @@ struct MakeRequest {
   bool strict = false;
   bool reproducible = false;
   bool json = false;
+  std::string signingKey;  // sign each image made with this secret key, when not empty
+  PassphraseSource passphrase;
 };
 
 // Each returns the program's exit status: 0 when everything was made (or passed), 1 when

@@ -3,6 +3,7 @@
 
 #include "cli/cli_output.h"
 #include "cli/commands.h"
+#include "cli/signing_commands.h"
 #include "inspect/scratch_folder.h"
 #include "inspect/seven_zip_reader.h"
 #include "inspect/verify_image.h"
@@ -77,7 +78,7 @@ void PrintText(const std::string& path, const inspect::Verification& result) {
 
 }  // namespace
 
-int RunVerify(const std::vector<std::string>& images, bool asJson) {
+int RunVerify(const std::vector<std::string>& images, bool asJson, const signing::PublicKey* key) {
   inspect::ScratchFolder scratch;
   std::string error;
   if (!scratch.CreateTemporary("tarnwick-cli-", error)) {
@@ -88,17 +89,26 @@ int RunVerify(const std::vector<std::string>& images, bool asJson) {
   int status = kExitOk;
   json results = json::array();
   for (const std::string& image : images) {
-    const inspect::Verification result = inspect::VerifyImage(image, reader, scratch.Path());
+    inspect::Verification result = inspect::VerifyImage(image, reader, scratch.Path());
     if (!result.complete) {
       PrintError(image, result.error);
       status = kExitError;
       continue;
     }
+    std::optional<signing::SignatureCheck> signature;
+    if (key != nullptr) {
+      signature = signing::CheckSignatureBeside(image, *key);
+      if (signature->state != signing::SignatureState::Good) {
+        result.failures.push_back({"signature", SignatureStateText(*signature)});
+      }
+    }
     if (!result.Ok() && status == kExitOk) status = kExitFailed;
     if (asJson) {
       results.push_back(VerificationJson(image, result));
+      if (signature) results.back()["signature"] = SignatureJson(*signature);
     } else {
       PrintText(image, result);
+      if (signature) PrintSignature(*signature);
     }
   }
   if (asJson) PrintJson(results);

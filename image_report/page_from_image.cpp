@@ -15,6 +15,7 @@
 #include "platform/sha256.h"
 #include "platform/text_rules.h"
 #include "preflight/picture_file.h"
+#include "signing/signature_file.h"
 
 namespace image_report {
 namespace {
@@ -159,6 +160,21 @@ void FillPackage(const inspect::PackageCheck& package, PackageFiles& files, repo
   }
 }
 
+// A page has no key: it tells whether a signature lies beside the image and what it says.
+void FillSignature(const std::string& path, report::ReportPage& page) {
+  const signing::SignatureCheck read = signing::ReadSignatureBeside(path);
+  if (read.state == signing::SignatureState::Missing) return;
+  report::SignatureNote note;
+  note.wellFormed = read.state == signing::SignatureState::Good;
+  note.keyId = read.keyId;
+  note.trustedComment = read.trustedComment;
+  if (!note.wellFormed) {
+    note.problem = read.state == signing::SignatureState::Unreadable ? "it cannot be read: " + read.detail
+                                                                     : "it is damaged or not a minisign signature";
+  }
+  page.signature = note;
+}
+
 }  // namespace
 
 std::string FileNameOf(const std::string& path) {
@@ -199,6 +215,7 @@ bool ReadReportPage(const std::string& path, inspect::ArchiveReader& reader,
                        result.package->entries);
     FillPackage(*result.package, files, page);
   }
+  FillSignature(path, page);
   return true;
 }
 

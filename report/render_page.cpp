@@ -94,6 +94,14 @@ std::string ClearAllHtml(const ReportPage& page) {
   return "<span class=\"absent\">unknown</span>";
 }
 
+std::string SignatureHtml(const ReportPage& page) {
+  if (!page.signature) return "<span class=\"absent\">none: no .minisig file beside the image</span>";
+  const SignatureNote& note = *page.signature;
+  if (!note.wellFormed) return "the .minisig file is unusable: " + EscapeText(note.problem);
+  return "key ID <code>" + EscapeText(note.keyId) + "</code>, not checked here (<code>verify -p KEY.pub</code> checks it)"
+         "<br>trusted comment: <code>" + EscapeText(note.trustedComment) + "</code>";
+}
+
 void AppendImageFacts(const ReportPage& page, std::string& out) {
   out += "<section id=\"image\">\n<h2>Image</h2>\n<dl class=\"facts\">\n";
   AppendFact("File", EscapeText(page.fileName), out);
@@ -103,6 +111,7 @@ void AppendImageFacts(const ReportPage& page, std::string& out) {
   AppendFact("Flags", FlagsHtml(page), out);
   AppendFact("Model name", ModelHtml(page), out);
   AppendFact("Clear all", ClearAllHtml(page), out);
+  AppendFact("Signature", SignatureHtml(page), out);
   out += "</dl>\n</section>\n";
 }
 

@@ -64,6 +64,15 @@ struct PackageFile {
   std::optional<std::uint64_t> size;
 };
 
+// The detached signature lying beside the image. A page has no key to check it with: it tells
+// whether one is there, and what it says, for `verify -p` to check.
+struct SignatureNote {
+  bool wellFormed = false;     // false: the file is damaged or no signature (see `problem`)
+  std::string keyId;           // whose key it names
+  std::string trustedComment;  // as written, not yet checked
+  std::string problem;         // why it cannot be read, when not well-formed
+};
+
 struct ReportPage {
   std::string fileName;  // the image's file name, without its folder
   std::uint64_t byteSize = 0;
@@ -82,6 +91,7 @@ struct ReportPage {
   std::vector<Bitmap> bitmaps;
   std::vector<Section> sections;
   std::vector<PackageFile> packageFiles;
+  std::optional<SignatureNote> signature;  // absent: no signature file beside the image
 
   // Shown at the foot of the page when not empty. Empty by default, so the same image always
   // gives the same page.

@@ -142,6 +142,15 @@ as Generate does, many at once with "--batch batch-manifest.json -d FOLDER" (the
 example beside it names the pictures in the picture folder). "tarnwick-cli
 --help" tells more.
 
+Checking that an image is the vendor's: a signed image comes with a signature
+file beside it (IMAGE.minisig), and the vendor gives you its public key
+(a .pub file, or its text). Keep the two files together and run
+  tarnwick-cli verify firmware_oem-NVR-7.bin -p vendor.pub
+"OK" with the trusted comment (file name, SHA-256, model) means the image is
+the one the vendor signed, unchanged; "FAILED" says why (no signature, another
+key, or changed bytes). The standard minisign tool checks the same files:
+  minisign -Vm firmware_oem-NVR-7.bin -p vendor.pub
+
 运行：解压到任意文件夹，双击 Tarnwick.exe 即可，无需安装。请保持 7z.exe 与
 Tarnwick.exe 在同一文件夹。picture 文件夹中是各尺寸的占位图片，请换成贵公司的图片。
 

@@ -15,6 +15,7 @@ packages=(
   libz-mingw-w64-dev libtinyxml-dev googletest libgtest-dev libbenchmark-dev zlib1g-dev
   7zip dpkg-dev nodejs npm zip unzip python3
   libcli11-dev nlohmann-json3-dev libstb-dev libdtl-dev libisal-dev nasm chromium libssl-dev
+  libsodium-dev minisign autoconf automake libtool
 )
 
 missing=()
@@ -124,6 +125,25 @@ if [[ ! -f $isal/lib/libisal.a ]]; then
   rm -rf "$isal" && mkdir -p "$isal/lib" "$isal/include/isa-l"
   cp "$isal_src/bin/isa-l.a" "$isal/lib/libisal.a"
   cp "$isal_src"/include/*.h "$isal/include/isa-l/"
+fi
+
+# libsodium for the Windows build, a static library made from Debian's source package (Debian
+# ships only the Linux library), for the signatures.
+sodium="$deps/sodium-mingw"
+if [[ ! -f $sodium/lib/libsodium.a ]]; then
+  echo "setup: building libsodium for the Windows build from Debian's source package, checked against its signed source index"
+  sodium_src="$deps/sodium-src"
+  [[ -f $sodium_src/configure.ac ]] || fetch_source_package libsodium "$sodium_src"
+  # The package is a git export without a generated configure script: autoreconf makes it
+  # (the project's autogen.sh would also try to download helper scripts).
+  if ! (cd "$sodium_src" && autoreconf -fi && ./configure --host=x86_64-w64-mingw32 --prefix="$sodium" \
+          --disable-shared --enable-static --disable-dependency-tracking \
+          CC=x86_64-w64-mingw32-gcc-posix AR=x86_64-w64-mingw32-ar \
+        && make -j"$(nproc)" && rm -rf "$sodium" && make install) >"$deps/sodium-build.log" 2>&1; then
+    tail -n 30 "$deps/sodium-build.log" >&2
+    echo "setup: building libsodium failed; the whole log is in $deps/sodium-build.log" >&2
+    exit 1
+  fi
 fi
 
 # The header-only libraries live under /usr/include, which the MinGW compiler must not search

@@ -1,0 +1,259 @@
+#include "cli/signing_commands.h"
+
+#include <cstdlib>
+#include <cstring>
+
+#include "cli/cli_output.h"
+#include "cli/commands.h"
+#include "image_signing/image_signature.h"
+#include "signing/key_files.h"
+#include "inspect/archive_reader.h"
+#include "inspect/scratch_folder.h"
+#include "inspect/seven_zip_reader.h"
+#include "platform/encoding.h"
+#include "platform/console_text.h"
+#include "platform/file_system.h"
+#include "platform/secret_input.h"
+#include "signing/secret_bytes.h"
+
+namespace cli {
+namespace {
+
+// Longer passphrases are refused rather than cut.
+constexpr std::size_t kMaxPassphrase = 1024;
+
+void Tell(const std::string& what, const std::string& why) {
+  platform::WriteUtf8(stderr, std::string(kProgramName) + ": " + platform::ToUtf8(what) + ": " + why + "\n");
+}
+
+std::string FormatText(const signing::Problem& problem) {
+  using signing::FormatProblem;
+  switch (problem.what) {
+    case FormatProblem::Empty: return "the file is empty";
+    case FormatProblem::TooLarge: return "larger than " + problem.detail + " bytes, so not one";
+    case FormatProblem::MissingLine: return "cut short: " + problem.detail + " is missing";
+    case FormatProblem::BadCommentLine: return "damaged: a line does not start with \"" + problem.detail + "\"";
+    case FormatProblem::NotBase64: return "damaged: the " + problem.detail + " is not base64";
+    case FormatProblem::WrongLength: return "damaged: the " + problem.detail;
+    case FormatProblem::UnknownAlgorithm: return "an unknown algorithm (" + problem.detail + ")";
+    case FormatProblem::SecretKeyGiven: return "this is a secret key, not a public key; give the .pub file";
+    case FormatProblem::PublicKeyGiven: return "this is a public key, not a secret key";
+    case FormatProblem::LineTooLong: return "a comment does not fit one line";
+  }
+  return "not understood";
+}
+
+std::string KeyFileText(const signing::KeyFileError& error) {
+  switch (error.what) {
+    case signing::KeyFileProblem::Unreadable: return "cannot be read: " + error.detail;
+    case signing::KeyFileProblem::OpenToOthers:
+      return "others may read or change this secret key (mode " + error.detail +
+             "); refused: make it private with chmod 600";
+    case signing::KeyFileProblem::Format: return "not a minisign key: " + FormatText(error.format);
+  }
+  return "cannot be used";
+}
+
+// The passphrase from `source`; from the terminal, asked twice when `confirm`.
+bool GetPassphrase(const PassphraseSource& source, bool confirm, signing::SecretBytes& out) {
+  char buffer[kMaxPassphrase];
+  std::size_t length = 0;
+  std::string error;
+  bool ok = false;
+  if (!source.environment.empty()) {
+    const char* value = std::getenv(source.environment.c_str());
+    if (value == nullptr) {
+      Tell("passphrase", "the environment variable " + source.environment + " is not set");
+      return false;
+    }
+    out = signing::SecretBytes(reinterpret_cast<const unsigned char*>(value), std::strlen(value));
+    return true;
+  }
+  if (source.descriptor >= 0) {
+    ok = platform::ReadSecretFromDescriptor(source.descriptor, buffer, sizeof buffer, length, error);
+    if (!ok) Tell("passphrase", "cannot read it from descriptor " + std::to_string(source.descriptor) + ": " + error);
+  } else {
+    ok = platform::ReadSecretFromTerminal("Passphrase: ", buffer, sizeof buffer, length, error);
+    if (ok && confirm) {
+      char again[kMaxPassphrase];
+      std::size_t againLength = 0;
+      ok = platform::ReadSecretFromTerminal("Passphrase again: ", again, sizeof again, againLength, error);
+      if (ok && (againLength != length || std::memcmp(again, buffer, length) != 0)) {
+        ok = false;
+        error = "the two did not match";
+      }
+      signing::WipeMemory(again, sizeof again);
+    }
+    if (!ok) Tell("passphrase", error + " (for scripts: --passphrase-fd or --passphrase-env)");
+  }
+  if (ok) out = signing::SecretBytes(reinterpret_cast<const unsigned char*>(buffer), length);
+  signing::WipeMemory(buffer, sizeof buffer);
+  return ok;
+}
+
+}  // namespace
+
+std::optional<signing::UnlockedKey> UnlockSigningKey(const std::string& path, const PassphraseSource& source) {
+  if (!signing::StartCrypto()) {
+    Tell(path, "the cryptography library cannot start");
+    return std::nullopt;
+  }
+  signing::KeyFileError error;
+  const std::optional<signing::SecretKeyFile> file = signing::ReadSecretKeyFile(path, error);
+  if (!file) {
+    Tell(path, KeyFileText(error));
+    return std::nullopt;
+  }
+  signing::SecretBytes passphrase;
+  if (file->encrypted && !GetPassphrase(source, false, passphrase)) return std::nullopt;
+  signing::Unlock unlock = signing::UnlockSecretKey(*file, file->encrypted ? &passphrase : nullptr);
+  if (!unlock.key) {
+    switch (unlock.problem) {
+      case signing::UnlockProblem::PassphraseNeeded: Tell(path, "the key needs a passphrase"); break;
+      case signing::UnlockProblem::WrongPassphrase: Tell(path, "wrong passphrase (or a damaged key)"); break;
+      case signing::UnlockProblem::Damaged: Tell(path, "the key is damaged: its checksum does not match"); break;
+      case signing::UnlockProblem::DerivationFailed:
+        Tell(path, "the passphrase cannot be applied with the key's limits (" + unlock.detail +
+                       "): not enough memory?");
+        break;
+    }
+    return std::nullopt;
+  }
+  return std::move(unlock.key);
+}
+
+namespace {
+
+bool SignOneImage(const std::string& image, const signing::UnlockedKey& key, inspect::ArchiveReader& reader,
+                  const std::string& scratchFolder, std::FILE* told) {
+  const image_signing::ImageSigning result = image_signing::SignImage(image, key, reader, scratchFolder);
+  switch (result.outcome) {
+    case image_signing::SigningOutcome::Signed:
+      platform::WriteUtf8(told, platform::ToUtf8(result.signaturePath) + ": signed, key ID " +
+                                      signing::KeyIdText(key.id) + "\n");
+      return true;
+    case image_signing::SigningOutcome::ImageFailed: {
+      std::string reasons;
+      for (const std::string& reason : result.reasons) reasons += (reasons.empty() ? "" : "; ") + reason;
+      Tell(image, "not signed: the image fails verification: " + reasons);
+      return false;
+    }
+    case image_signing::SigningOutcome::ImageUnusable: Tell(image, "not signed: " + result.detail); return false;
+    case image_signing::SigningOutcome::WriteFailed: Tell(image, "not signed: " + result.detail); return false;
+    case image_signing::SigningOutcome::NotConfirmed:
+      Tell(image, "the signature written does not check against the key: " + result.detail);
+      return false;
+  }
+  return false;
+}
+
+}  // namespace
+
+bool SignImages(const std::vector<std::string>& images, const signing::UnlockedKey& key, std::FILE* told) {
+  inspect::ScratchFolder scratch;
+  std::string error;
+  if (!scratch.CreateTemporary("tarnwick-cli-", error)) {
+    Tell("sign", error);
+    return false;
+  }
+  inspect::SevenZipReader reader(FindArchiver(), scratch.Path());
+  bool all = true;
+  for (const std::string& image : images) {
+    if (!SignOneImage(image, key, reader, scratch.Path(), told)) all = false;
+  }
+  return all;
+}
+
+int RunKeygen(const KeygenRequest& request) {
+  if (!signing::StartCrypto()) {
+    Tell("keygen", "the cryptography library cannot start");
+    return kExitError;
+  }
+  for (const std::string* path : {&request.publicKey, &request.secretKey}) {
+    if (platform::PathExists(*path)) {
+      Tell(*path, "exists already; an existing key is never replaced");
+      return kExitError;
+    }
+  }
+  signing::SecretBytes passphrase;
+  if (!request.unencrypted) {
+    if (!GetPassphrase(request.passphrase, true, passphrase)) return kExitError;
+    if (passphrase.empty()) {
+      Tell("passphrase", "empty; for a key without one give --unencrypted");
+      return kExitError;
+    }
+  }
+  const std::optional<signing::KeyPair> pair = signing::GenerateKeyPair(request.unencrypted ? nullptr : &passphrase);
+  passphrase.Wipe();
+  if (!pair) {
+    Tell("keygen", "the key derivation could not run: not enough memory?");
+    return kExitError;
+  }
+  std::string failedPath;
+  std::string error;
+  if (!signing::WriteKeyPair(*pair, request.publicKey, request.secretKey, failedPath, error)) {
+    Tell(failedPath, "cannot write: " + error);
+    return kExitError;
+  }
+  platform::WriteUtf8(stdout, "key ID " + signing::KeyIdText(pair->publicKey.id) + "\n" +
+                                  platform::ToUtf8(request.publicKey) + ": public key\n" +
+                                  platform::ToUtf8(request.secretKey) + ": secret key (" +
+                                  (request.unencrypted ? "unencrypted" : "encrypted") + "), keep it private\n");
+  return kExitOk;
+}
+
+int RunSign(const SignRequest& request) {
+  const std::optional<signing::UnlockedKey> key = UnlockSigningKey(request.secretKey, request.passphrase);
+  if (!key) return kExitError;
+  return SignImages(request.images, *key, stdout) ? kExitOk : kExitFailed;
+}
+
+std::optional<signing::PublicKey> LoadVerifyingKey(const std::string& file, const std::string& text) {
+  if (!signing::StartCrypto()) {
+    Tell("verify", "the cryptography library cannot start");
+    return std::nullopt;
+  }
+  if (!file.empty()) {
+    signing::KeyFileError error;
+    std::optional<signing::PublicKey> key = signing::ReadPublicKeyFile(file, error);
+    if (!key) Tell(file, KeyFileText(error));
+    return key;
+  }
+  signing::Problem problem;
+  std::optional<signing::PublicKey> key = signing::ParsePublicKey(text, problem);
+  if (!key) Tell("-P", "not a minisign public key: " + FormatText(problem));
+  return key;
+}
+
+std::string SignatureStateText(const signing::SignatureCheck& check) {
+  using signing::SignatureState;
+  const std::string file = "the signature file ";
+  switch (check.state) {
+    case SignatureState::Good: return "good signature, key ID " + check.keyId;
+    case SignatureState::Missing: return "no signature file (.minisig) beside the image";
+    case SignatureState::Unreadable: return file + "cannot be read: " + check.detail;
+    case SignatureState::Malformed: return file + "is not a minisign signature: " + FormatText(check.format);
+    case SignatureState::OtherKey: return "made with another key (key ID " + check.detail + ")";
+    case SignatureState::BadSignature: return "does not match the image: the image or the signature was changed";
+    case SignatureState::BadTrustedComment: return "the trusted comment was changed";
+    case SignatureState::FileUnreadable: return "the image cannot be read to check it: " + check.detail;
+  }
+  return "cannot be checked";
+}
+
+void PrintSignature(const signing::SignatureCheck& check) {
+  if (check.state != signing::SignatureState::Good) return;  // the failure line says it
+  platform::WriteUtf8(stdout, "  signed   key ID " + check.keyId + (check.legacy ? " (legacy form)" : "") +
+                                  "\n  trusted  " + check.trustedComment + "\n");
+}
+
+nlohmann::json SignatureJson(const signing::SignatureCheck& check) {
+  const bool good = check.state == signing::SignatureState::Good;
+  nlohmann::json out = {{"verdict", good ? "OK" : "FAILED"}};
+  out["key_id"] = check.keyId.empty() ? nlohmann::json(nullptr) : nlohmann::json(check.keyId);
+  out["trusted_comment"] = good ? nlohmann::json(check.trustedComment) : nlohmann::json(nullptr);
+  if (!good) out["reason"] = SignatureStateText(check);
+  return out;
+}
+
+}  // namespace cli

@@ -1,0 +1,36 @@
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "inspect/archive_reader.h"
+#include "signing/minisign_format.h"
+#include "signing/signer.h"
+
+namespace image_signing {
+
+enum class SigningOutcome {
+  Signed,
+  ImageFailed,     // the image does not verify (see `reasons`): nothing was signed
+  ImageUnusable,   // the image or the archiver could not be used (detail: why)
+  WriteFailed,     // the signature file could not be written (detail: why)
+  NotConfirmed,    // the written signature does not check against the key (detail: why)
+};
+
+struct ImageSigning {
+  SigningOutcome outcome = SigningOutcome::ImageUnusable;
+  std::string detail;
+  std::vector<std::string> reasons;
+  std::string signaturePath;
+  std::string trustedComment;
+};
+
+// Verifies the image at `path` fully (as verify does) and, when it passes, writes its
+// signature beside it in the pre-hashed form, replacing any signature there. The trusted
+// comment holds the file name, its SHA-256, the model name, the flag word and the header CRC;
+// the same image and key give the same signature file. The written file is checked against
+// the key before it counts. `scratchFolder` is an existing private folder for `reader`.
+ImageSigning SignImage(const std::string& path, const signing::UnlockedKey& key, inspect::ArchiveReader& reader,
+                       const std::string& scratchFolder);
+
+}  // namespace image_signing

@@ -1,0 +1,74 @@
+#include <fcntl.h>
+#include <termios.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <csignal>
+#include <cstring>
+
+#include "platform/secret_input.h"
+
+namespace platform {
+namespace {
+
+// Reads a byte at a time, so nothing past the line end is taken from a shared descriptor.
+bool ReadLine(int fd, char* buffer, std::size_t capacity, std::size_t& length, std::string& error) {
+  length = 0;
+  bool any = false;
+  for (;;) {
+    char c = 0;
+    const ssize_t got = read(fd, &c, 1);
+    if (got < 0 && errno == EINTR) continue;
+    if (got < 0) {
+      error = std::strerror(errno);
+      return false;
+    }
+    if (got == 0) break;
+    any = true;
+    if (c == '\n') break;
+    if (length == capacity) {
+      error = "longer than " + std::to_string(capacity) + " bytes";
+      return false;
+    }
+    buffer[length++] = c;
+  }
+  if (length > 0 && buffer[length - 1] == '\r') --length;
+  if (!any) {
+    error = "nothing to read";
+    return false;
+  }
+  return true;
+}
+
+}  // namespace
+
+bool ReadSecretFromTerminal(const std::string& prompt, char* buffer, std::size_t capacity,
+                            std::size_t& length, std::string& error) {
+  const int tty = open("/dev/tty", O_RDWR | O_NOCTTY | O_CLOEXEC);
+  if (tty < 0) {
+    error = std::string("no terminal to ask on (") + std::strerror(errno) + ")";
+    return false;
+  }
+  termios before{};
+  const bool isTerminal = tcgetattr(tty, &before) == 0;
+  if (isTerminal) {
+    termios quiet = before;
+    quiet.c_lflag &= ~static_cast<tcflag_t>(ECHO);
+    quiet.c_lflag |= ECHONL;
+    tcsetattr(tty, TCSAFLUSH, &quiet);
+  }
+  if (write(tty, prompt.data(), prompt.size()) < 0) {
+    // The prompt is a courtesy; the answer can still be read.
+  }
+  const bool read = ReadLine(tty, buffer, capacity, length, error);
+  if (isTerminal) tcsetattr(tty, TCSAFLUSH, &before);
+  close(tty);
+  return read;
+}
+
+bool ReadSecretFromDescriptor(int descriptor, char* buffer, std::size_t capacity, std::size_t& length,
+                              std::string& error) {
+  return ReadLine(descriptor, buffer, capacity, length, error);
+}
+
+}  // namespace platform
