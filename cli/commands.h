@@ -20,7 +20,4 @@ int RunExtract(const ExtractRequest& request);
 // One report page per image in `folder`, and an index when there are several.
 int RunReport(const std::vector<std::string>& images, const std::string& folder);
 
-// The 7-Zip program the tool uses: beside it, or (natively) on the search path.
-std::string FindArchiver();
-
 }  // namespace cli

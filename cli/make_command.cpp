@@ -15,6 +15,8 @@
 #include "platform/quiet_stdout.h"
 #include "platform/encoding.h"
 #include "image_report/write_reports.h"
+#include "package/archive_builder.h"
+#include "platform/text_rules.h"
 
 namespace cli {
 namespace {
@@ -99,7 +101,7 @@ bool WriteBatchReports(const std::vector<Variant>& variants, const std::vector<V
     if (results[i].ok) images.push_back(variants[i].output);
   }
   if (images.empty()) return true;
-  const image_report::ReportBatch batch = image_report::WriteReports(images, folder, FindArchiver());
+  const image_report::ReportBatch batch = image_report::WriteReports(images, folder);
   if (!batch.error.empty()) {
     ErrorLine("report", batch.error);
     return false;
@@ -160,6 +162,12 @@ int MakeBatch(const MakeRequest& request, const VariantOptions& options) {
 int RunMake(const MakeRequest& request) {
   VariantOptions options;
   if (!Options(request, options)) return kExitError;
+  // Packing is 7-Zip's alone (reading is done in-process): without it no image can be made.
+  if (package::DefaultArchiver().program.empty()) {
+    ErrorLine("make", "needs 7-Zip to pack the package, and none was found beside the program" +
+                          std::string(platform::NativeRules().separator == '/' ? " or on PATH" : ""));
+    return kExitError;
+  }
   if (!request.manifest.empty()) return MakeBatch(request, options);
   return MakeOne(request, options);
 }

@@ -126,6 +126,14 @@ if [[ ! -f $isal/lib/libisal.a ]]; then
   cp "$isal_src"/include/*.h "$isal/include/isa-l/"
 fi
 
+# 7-Zip's sources: the LZMA SDK's C decoder under C/ is compiled into both builds to read
+# packages in-process (see cmake/LzmaSdk.cmake).
+sevenzip_src="$deps/7zip-src"
+if [[ ! -f $sevenzip_src/C/7zArcIn.c ]]; then
+  echo "setup: fetching the 7-Zip sources (LZMA SDK), checked against Debian's signed source index"
+  fetch_source_package 7zip "$sevenzip_src"
+fi
+
 # The header-only libraries live under /usr/include, which the MinGW compiler must not search
 # as a whole: a folder of links to just their own top folders takes its place.
 mingw_headers="$deps/mingw-headers"
