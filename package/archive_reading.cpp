@@ -170,12 +170,12 @@ void PrepareCrcTable() {
   std::call_once(once, [] { CrcGenerateTable(); });
 }
 
-// Valid UTF-16 without a NUL, as UTF-8; false otherwise.
+// Valid UTF-16 as UTF-8; false otherwise. A name holds no NUL: the archive's names are cut
+// apart at them.
 bool Utf16ToUtf8(const std::vector<UInt16>& units, std::string& utf8) {
   utf8.clear();
   for (std::size_t i = 0; i < units.size(); ++i) {
     std::uint32_t code = units[i];
-    if (code == 0) return false;
     if (code >= 0xD800 && code <= 0xDBFF) {
       if (i + 1 >= units.size() || units[i + 1] < 0xDC00 || units[i + 1] > 0xDFFF) return false;
       code = 0x10000 + ((code - 0xD800) << 10) + (units[i + 1] - 0xDC00u);

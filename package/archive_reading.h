@@ -27,7 +27,7 @@ enum class ArchiveFault {
   Unsupported,   // a coder this reader does not have ("unsupported coder ...")
   Encrypted,
   OverLimit,     // it would cost more than the limits allow
-  BadName,       // a name that is not valid UTF-16, holds a NUL, or may not be written out
+  BadName,       // a name that is not valid UTF-16, or may not be written out
   CrcMismatch,   // an entry decoded to bytes whose CRC-32 is not the one recorded
   CannotWrite,   // an output file or folder could not be made
 };
