@@ -38,7 +38,7 @@ int main(int argc, char** argv) {
                   "header goes into header.json. Existing files are kept unless --force is given.");
   extract->add_option("IMAGE", extractRequest.image, "The image file")->required();
   extract->add_option("-o,--output", extractRequest.folder, "The folder to write into")->required();
-  extract->add_flag("--unpack", extractRequest.unpack, "Also unpack the package with 7-Zip");
+  extract->add_flag("--unpack", extractRequest.unpack, "Also unpack the package");
   extract->add_flag("--force", extractRequest.force, "Replace existing files");
 
   cli::MakeRequest makeRequest;
