@@ -229,27 +229,22 @@ std::string ErrorText(SRes result) {
   }
 }
 
-// The step of `name` that makes it unsafe, or empty.
-std::string UnsafeStep(const std::string& name) {
-  std::size_t start = 0;
-  while (start <= name.size()) {
-    std::size_t end = name.find_first_of("/\\", start);
-    if (end == std::string::npos) end = name.size();
-    const std::string step = name.substr(start, end - start);
-    if (step == "..") return "steps out of its folder with \"..\"";
-    if (step.empty() && end != name.size()) return "has an empty step";
-    start = end + 1;
-  }
-  return std::string();
-}
-
 }  // namespace
 
 std::string UnsafeArchiveName(const std::string& name) {
   if (name.empty()) return "has no name";
   if (name[0] == '/' || name[0] == '\\') return "is an absolute path";
   if (name.find(':') != std::string::npos) return "names a drive or a stream";
-  return UnsafeStep(name);
+  std::size_t start = 0;
+  while (start <= name.size()) {
+    std::size_t end = name.find_first_of("/\\", start);
+    if (end == std::string::npos) end = name.size();
+    if (name.compare(start, end - start, "..") == 0 && end - start == 2) {
+      return "steps out of its folder with \"..\"";
+    }
+    start = end + 1;
+  }
+  return std::string();
 }
 
 struct SevenZipArchive::State {

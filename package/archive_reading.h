@@ -93,8 +93,8 @@ class SevenZipArchive {
   std::vector<ArchiveItem> items_;
 };
 
-// Why `name` (as stored, '/' or '\\' between steps) may not be written under a folder: an
-// absolute path, a drive or stream name, an empty or ".." step; empty when it may.
+// Why `name` (as stored, '/' or '\\' between steps) may not be written under a folder: no name,
+// an absolute path, a drive or stream name, a ".." step; empty when it may.
 std::string UnsafeArchiveName(const std::string& name);
 
 }  // namespace package
