@@ -248,14 +248,15 @@ std::string UnsafeArchiveName(const std::string& name) {
 }
 
 struct SevenZipArchive::State {
-  explicit State(std::size_t memory) : main(memory), temp(memory) {}
+  explicit State(std::size_t memory) : main(memory) {}
   ~State() {
     if (cache != nullptr) ISzAlloc_Free(&main.vt, cache);
     if (opened) SzArEx_Free(&db, &main.vt);
   }
 
+  // One allocator for the decoder's lasting and passing needs alike, so the limit is on all
+  // that it holds at once.
   LimitedAllocator main;
-  LimitedAllocator temp;
   RangeStream stream;
   CLookToRead2 look{};
   std::vector<Byte> lookBuffer = std::vector<Byte>(1u << 16);
@@ -293,11 +294,11 @@ ArchiveProblem SevenZipArchive::Open(const std::string& path, std::uint64_t offs
   LookToRead2_CreateVTable(&state.look, False);
   LookToRead2_INIT(&state.look);
   SzArEx_Init(&state.db);
-  const SRes opened = SzArEx_Open(&state.db, &state.look.vt, &state.main.vt, &state.temp.vt);
+  const SRes opened = SzArEx_Open(&state.db, &state.look.vt, &state.main.vt, &state.main.vt);
   if (opened != SZ_OK) {
     if (state.stream.readFailed) return Problem(ArchiveFault::Unreadable, "cannot read " + path);
     if (opened == SZ_ERROR_NO_ARCHIVE) return Problem(ArchiveFault::NotAnArchive, ErrorText(opened));
-    if (opened == SZ_ERROR_MEM && (state.main.refused || state.temp.refused)) {
+    if (opened == SZ_ERROR_MEM && state.main.refused) {
       return Problem(ArchiveFault::OverLimit, "its directory needs more than " +
                                                   std::to_string(limits_.maxMemory) +
                                                   " bytes of memory");
@@ -317,6 +318,7 @@ ArchiveProblem SevenZipArchive::Open(const std::string& path, std::uint64_t offs
                                                 " entries, more than the limit of " +
                                                 std::to_string(limits_.maxEntries));
   }
+  std::uint64_t total = 0;
   std::vector<UInt16> name;
   for (UInt32 i = 0; i < db.NumFiles; ++i) {
     ArchiveItem item;
@@ -340,7 +342,14 @@ ArchiveProblem SevenZipArchive::Open(const std::string& path, std::uint64_t offs
                   ((item.attributes & kAttributeUnixExtension) != 0 &&
                    ((item.attributes >> 16) & kUnixTypeMask) == kUnixLink);
     }
+    total += item.size;  // each size is a difference of growing 64-bit positions: no wrap
     items_.push_back(std::move(item));
+  }
+  if (total > limits_.maxUnpacked) {
+    items_.clear();
+    return Problem(ArchiveFault::OverLimit, "it declares " + std::to_string(total) +
+                                                " bytes unpacked, more than the limit of " +
+                                                std::to_string(limits_.maxUnpacked));
   }
   return ArchiveProblem();
 }
@@ -373,13 +382,7 @@ ArchiveProblem SevenZipArchive::CheckFolder(std::uint32_t folderIndex, std::size
                      entry);
     }
   }
-  const std::uint64_t unpacked = SzAr_GetFolderUnpackSize(&ar, folderIndex);
-  if (unpacked > limits_.maxUnpacked) {
-    return Problem(ArchiveFault::OverLimit,
-                   "its data unpacks to " + std::to_string(unpacked) +
-                       " bytes, more than the limit of " + std::to_string(limits_.maxUnpacked),
-                   entry);
-  }
+  // What the folder unpacks to is the sum of its entries' sizes, which Open held to the limit.
   return ArchiveProblem();
 }
 
@@ -401,29 +404,30 @@ ArchiveProblem SevenZipArchive::Decode(std::size_t index, const unsigned char*& 
   }
   std::size_t offset = 0;
   std::size_t processed = 0;
-  state.main.refused = state.temp.refused = false;
+  state.main.refused = false;
   const SRes result = SzArEx_Extract(&state.db, &state.look.vt, fileIndex, &state.cacheFolder,
                                      &state.cache, &state.cacheSize, &offset, &processed,
-                                     &state.main.vt, &state.temp.vt);
-  if (result == SZ_ERROR_CRC) {
-    // Tell whose CRC failed: the folder's (its data) or this entry's.
-    if (state.cache != nullptr && item.hasCrc) {
-      const std::uint32_t computed = CrcCalc(state.cache + offset, processed);
-      if (computed != item.crc) {
-        return Problem(ArchiveFault::CrcMismatch,
-                       item.name + ": CRC recorded " + Hex32(item.crc) + ", computed " + Hex32(computed),
-                       index);
+                                     &state.main.vt, &state.main.vt);
+  if (result != SZ_OK) {
+    ArchiveProblem crc;
+    if (result == SZ_ERROR_CRC) {
+      // Tell whose CRC failed: this entry's own, or the folder's (its data as a whole).
+      crc = Problem(ArchiveFault::CrcMismatch, item.name + ": the packed data's CRC does not match",
+                    index);
+      if (state.cache != nullptr && item.hasCrc && offset + processed <= state.cacheSize) {
+        const std::uint32_t computed = CrcCalc(state.cache + offset, processed);
+        if (computed != item.crc) {
+          crc.detail = item.name + ": CRC recorded " + Hex32(item.crc) + ", computed " + Hex32(computed);
+        }
       }
     }
-    return Problem(ArchiveFault::CrcMismatch, item.name + ": the packed data's CRC does not match",
-                   index);
-  }
-  if (result != SZ_OK) {
+    // Nothing of a folder that failed is handed out later.
     if (state.cache != nullptr) ISzAlloc_Free(&state.main.vt, state.cache);
     state.cache = nullptr;
     state.cacheFolder = 0xFFFFFFFF;
+    if (crc.Failed()) return crc;
     if (state.stream.readFailed) return Problem(ArchiveFault::Unreadable, "cannot read the archive", index);
-    if (result == SZ_ERROR_MEM && (state.main.refused || state.temp.refused)) {
+    if (result == SZ_ERROR_MEM && state.main.refused) {
       return Problem(ArchiveFault::OverLimit,
                      item.name + " needs more than " + std::to_string(limits_.maxMemory) +
                          " bytes of memory",
