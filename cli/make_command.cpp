@@ -163,7 +163,9 @@ int RunMake(const MakeRequest& request) {
   VariantOptions options;
   if (!Options(request, options)) return kExitError;
   // Packing is 7-Zip's alone (reading is done in-process): without it no image can be made.
-  if (package::DefaultArchiver().program.empty()) {
+  // On Windows the program beside the tool is named whether or not it is there.
+  const std::string archiver = package::DefaultArchiver().program;
+  if (archiver.empty() || !platform::PathExists(archiver)) {
     ErrorLine("make", "needs 7-Zip to pack the package, and none was found beside the program" +
                           std::string(platform::NativeRules().separator == '/' ? " or on PATH" : ""));
     return kExitError;
