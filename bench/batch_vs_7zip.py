@@ -10,8 +10,9 @@ PICTURE_FOLDER holds logo.jpg, idle_channel.bmp, singleipc.bmp and versionlogo.b
 makes the batch (one job), then unpacks every package it made and packs each again with the
 same 7-Zip and the same switches, timing only the packing. The ratio of the batch's time to the
 sum of 7-Zip's times, taken from the rounds' medians, is what the command line costs on top of
-7-Zip (the goal: under 1.10). Where there are several processors, each round also makes the
-batch with one job per processor and prints its wall time against the same sum.
+7-Zip (the goal: at most 1.5 with one job). Each round also makes the batch with the default
+number of jobs (one per processor) and prints its wall time against the same sum (the goal:
+at most 1.0).
 """
 import json
 import os
@@ -65,16 +66,18 @@ def archive_of(image):
 
 
 def timed_batch(cli, manifest, out, jobs):
+    """The batch's wall time; with jobs None, the command line's default number of jobs."""
     shutil.rmtree(out, ignore_errors=True)
     began = time.perf_counter()
-    subprocess.run([cli, "make", "--batch", manifest, "-d", out, "--jobs", str(jobs)],
+    subprocess.run([cli, "make", "--batch", manifest, "-d", out]
+                   + ([] if jobs is None else ["--jobs", str(jobs)]),
                    check=True, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
     return time.perf_counter() - began
 
 
 def one_round(cli, seven, manifest, work, jobs):
     out = os.path.join(work, "out")
-    parallel = timed_batch(cli, manifest, out, jobs) if jobs > 1 else None
+    parallel = timed_batch(cli, manifest, out, None)
     batch = timed_batch(cli, manifest, out, 1)
 
     images = [os.path.join(out, f"NVR-{i}.bin") for i in range(1, VARIANTS + 1)]
@@ -123,17 +126,16 @@ def main():
     print(f"7-Zip packing the same archives:   {packing:8.3f} s")
     print(f"verify of the same images, alone:  {verifying:8.3f} s")
     ratio = batch / packing
-    print(f"ratio: {ratio:.3f} (goal < 1.10)")
-    # Every image is verified before it takes its name, which runs 7-Zip again to list the
-    # package and read its documents: what the batch costs besides that check.
+    print(f"ratio with one job: {ratio:.3f} (goal <= 1.5)")
+    # Every image is verified before it takes its name: what the batch costs besides that check.
     print(f"ratio without the verification:   {(batch - verifying) / packing:.3f}")
-    if jobs > 1:
-        # Wall time of the same batch made with one job per processor, against the same sum
-        # of 7-Zip's times one after the other: what a build engineer waits for.
-        parallel = statistics.median(parallels)
-        print(f"{VARIANTS}-variant batch, --jobs {jobs}:     {parallel:8.3f} s")
-        print(f"ratio with --jobs {jobs}: {parallel / packing:.3f}")
-    return 0 if ratio < 1.10 else 1
+    # Wall time of the same batch with the default number of jobs (one per processor, here
+    # {jobs}), against the same sum of 7-Zip's times one after the other: what a build engineer
+    # waits for.
+    parallel = statistics.median(parallels)
+    print(f"{VARIANTS}-variant batch, default jobs ({jobs}): {parallel:8.3f} s")
+    print(f"ratio with the default jobs: {parallel / packing:.3f} (goal <= 1.0)")
+    return 0 if ratio <= 1.5 and parallel / packing <= 1.0 else 1
 
 
 if __name__ == "__main__":

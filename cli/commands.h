@@ -32,7 +32,4 @@ struct DiffRequest {
 // 0 when the images have the same content, 1 when they differ, 2 for trouble, as diff(1).
 int RunDiff(const DiffRequest& request);
 
-// The 7-Zip program the tool uses: beside it, or (natively) on the search path.
-std::string FindArchiver();
-
 }  // namespace cli

@@ -7,7 +7,7 @@
 #include "image_diff/image_comparison.h"
 #include "inspect/escape_text.h"
 #include "inspect/scratch_folder.h"
-#include "inspect/seven_zip_reader.h"
+#include "inspect/in_process_reader.h"
 
 namespace cli {
 namespace {
@@ -213,7 +213,7 @@ int RunDiff(const DiffRequest& request) {
     PrintError("diff", error);
     return kExitError;
   }
-  inspect::SevenZipReader reader(FindArchiver(), scratch.Path());
+  inspect::InProcessReader reader;
   Comparison comparison;
   if (!image_diff::CompareImages(request.oldImage, request.newImage, reader, scratch.Path(), comparison,
                                  error)) {

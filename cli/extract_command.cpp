@@ -6,7 +6,7 @@
 #include "cli/image_manifest.h"
 #include "inspect/extract_image.h"
 #include "inspect/scratch_folder.h"
-#include "inspect/seven_zip_reader.h"
+#include "inspect/in_process_reader.h"
 
 namespace cli {
 
@@ -17,7 +17,7 @@ int RunExtract(const ExtractRequest& request) {
     PrintError("extract", error);
     return kExitError;
   }
-  inspect::SevenZipReader reader(FindArchiver(), scratch.Path());
+  inspect::InProcessReader reader;
   const auto describe = [&](const inspect::HeaderView& view) {
     return HeaderJson(request.image, view).dump(2, ' ', false,
                                                 nlohmann::json::error_handler_t::replace) +

@@ -1,7 +1,9 @@
 // tarnwick-cli: makes firmware images, looks inside them, verifies them and takes them apart.
 #include <CLI/CLI.hpp>
 
+#include <algorithm>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "cli/cli_output.h"
@@ -48,7 +50,7 @@ int main(int argc, char** argv) {
                   "header goes into header.json. Existing files are kept unless --force is given.");
   extract->add_option("IMAGE", extractRequest.image, "The image file")->required();
   extract->add_option("-o,--output", extractRequest.folder, "The folder to write into")->required();
-  extract->add_flag("--unpack", extractRequest.unpack, "Also unpack the package with 7-Zip");
+  extract->add_flag("--unpack", extractRequest.unpack, "Also unpack the package");
   extract->add_flag("--force", extractRequest.force, "Replace existing files");
 
   cli::MakeRequest makeRequest;
@@ -85,7 +87,10 @@ int main(int argc, char** argv) {
   make->add_option("-d,--output-dir", makeRequest.outputFolder, "The folder for a batch's images");
   make->add_option("--report", makeRequest.reportFolder,
                    "With --batch: write a report page of each image made into this folder");
-  make->add_option("--jobs", makeRequest.jobs, "Images made at once in a batch")
+  // Each image waits on 7-Zip and on the disc, so a batch keeps every processor busy by default.
+  makeRequest.jobs = std::clamp(std::thread::hardware_concurrency(), 1u, 64u);
+  make->add_option("--jobs", makeRequest.jobs,
+                   "Images made at once in a batch (default: the number of processors)")
       ->check(CLI::Range(1u, 64u));
   make->add_option("--sign", makeRequest.signingKey, "Sign each image made with this secret key");
   cli::AddPassphraseOptions(*make, makeRequest.passphrase);

@@ -15,6 +15,8 @@
 #include "platform/quiet_stdout.h"
 #include "platform/encoding.h"
 #include "image_report/write_reports.h"
+#include "package/archive_builder.h"
+#include "platform/text_rules.h"
 
 namespace cli {
 namespace {
@@ -102,7 +104,7 @@ bool WriteBatchReports(const std::vector<Variant>& variants, const std::vector<V
     if (results[i].ok) images.push_back(variants[i].output);
   }
   if (images.empty()) return true;
-  const image_report::ReportBatch batch = image_report::WriteReports(images, folder, FindArchiver());
+  const image_report::ReportBatch batch = image_report::WriteReports(images, folder);
   if (!batch.error.empty()) {
     ErrorLine("report", batch.error);
     return false;
@@ -182,6 +184,14 @@ int RunMake(const MakeRequest& request) {
     const int status = RunMakeFrom(request);
     if (status != kExitOk || !key) return status;
     return SignImages({request.variant.output}, *key, request.json ? stderr : stdout) ? kExitOk : kExitFailed;
+  }
+  // Packing is 7-Zip's alone (reading is done in-process): without it no image can be made.
+  // On Windows the program beside the tool is named whether or not it is there.
+  const std::string archiver = package::DefaultArchiver().program;
+  if (archiver.empty() || !platform::PathExists(archiver)) {
+    ErrorLine("make", "needs 7-Zip to pack the package, and none was found beside the program" +
+                          std::string(platform::NativeRules().separator == '/' ? " or on PATH" : ""));
+    return kExitError;
   }
   if (!request.manifest.empty()) return MakeBatch(request, options, key ? &*key : nullptr);
   return MakeOne(request, options, key ? &*key : nullptr);

@@ -13,7 +13,7 @@
 #include "generate/repack_package.h"
 #include "inspect/remake_image.h"
 #include "inspect/scratch_folder.h"
-#include "inspect/seven_zip_reader.h"
+#include "inspect/in_process_reader.h"
 #include "package/path_helpers.h"
 #include "platform/file_system.h"
 #include "platform/encoding.h"
@@ -168,7 +168,7 @@ int RunMakeFrom(const MakeRequest& request) {
     PrintError("make", error);
     return kExitError;
   }
-  inspect::SevenZipReader reader(FindArchiver(), scratch.Path());
+  inspect::InProcessReader reader;
   std::string working;
   const bool repacked = Repack(request, plan, reader, working, error);
   if (!repacked) {

@@ -7,7 +7,7 @@
 namespace cli {
 
 int RunReport(const std::vector<std::string>& images, const std::string& folder) {
-  const image_report::ReportBatch batch = image_report::WriteReports(images, folder, FindArchiver());
+  const image_report::ReportBatch batch = image_report::WriteReports(images, folder);
   if (!batch.error.empty()) {
     PrintError("report", batch.error);
     return kExitError;

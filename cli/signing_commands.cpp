@@ -9,7 +9,7 @@
 #include "signing/key_files.h"
 #include "inspect/archive_reader.h"
 #include "inspect/scratch_folder.h"
-#include "inspect/seven_zip_reader.h"
+#include "inspect/in_process_reader.h"
 #include "platform/encoding.h"
 #include "platform/console_text.h"
 #include "platform/file_system.h"
@@ -156,7 +156,7 @@ bool SignImages(const std::vector<std::string>& images, const signing::UnlockedK
     Tell("sign", error);
     return false;
   }
-  inspect::SevenZipReader reader(FindArchiver(), scratch.Path());
+  inspect::InProcessReader reader;
   bool all = true;
   for (const std::string& image : images) {
     if (!SignOneImage(image, key, reader, scratch.Path(), told)) all = false;

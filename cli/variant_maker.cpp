@@ -11,7 +11,7 @@
 #include "generate/run_paths.h"
 #include "generate/validate_selection.h"
 #include "inspect/scratch_folder.h"
-#include "inspect/seven_zip_reader.h"
+#include "inspect/in_process_reader.h"
 #include "inspect/verify_image.h"
 #include "package/path_helpers.h"
 #include "platform/encoding.h"
@@ -132,7 +132,7 @@ bool Verified(const std::string& image, const generate::OemSelection& selection,
     result.error = "cannot verify the image: " + error;
     return false;
   }
-  inspect::SevenZipReader reader(FindArchiver(), scratch.Path());
+  inspect::InProcessReader reader;
   const inspect::Verification verification = inspect::VerifyImage(image, reader, scratch.Path());
   if (!verification.complete) {
     result.error = "cannot verify the image: " + verification.error;

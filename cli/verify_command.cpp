@@ -5,7 +5,7 @@
 #include "cli/commands.h"
 #include "cli/signing_commands.h"
 #include "inspect/scratch_folder.h"
-#include "inspect/seven_zip_reader.h"
+#include "inspect/in_process_reader.h"
 #include "inspect/verify_image.h"
 
 namespace cli {
@@ -85,7 +85,7 @@ int RunVerify(const std::vector<std::string>& images, bool asJson, const signing
     PrintError("verify", error);
     return kExitError;
   }
-  inspect::SevenZipReader reader(FindArchiver(), scratch.Path());
+  inspect::InProcessReader reader;
   int status = kExitOk;
   json results = json::array();
   for (const std::string& image : images) {

@@ -1,6 +1,5 @@
 // Feeds arbitrary bytes, stored as an image file, to verify's inspector: header, sections,
-// package and logo. No archiver runs here: the stand-in reads the copied tgz section as a
-// 7-Zip listing up to its first zero byte and takes the rest as every document's text.
+// package (read in-process, as verify reads it) and logo.
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -8,11 +7,9 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
-#include <fstream>
-#include <iterator>
 #include <string>
 
-#include "inspect/archive_reader.h"
+#include "inspect/in_process_reader.h"
 #include "inspect/header_checks.h"
 #include "inspect/verify_image.h"
 #include "package/path_helpers.h"
@@ -26,36 +23,6 @@ std::string scratch_folder;
 void require(bool condition) {
   if (!condition) __builtin_trap();
 }
-
-std::string read_file(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-}
-
-class ListingReader : public inspect::ArchiveReader {
- public:
-  inspect::ArchiveListing List(const std::string& archive) override {
-    const std::string bytes = read_file(archive);
-    const std::size_t zero = bytes.find('\0');
-    inspect::ArchiveListing listing;
-    if (zero == std::string::npos) {
-      listing.status = inspect::ArchiveListing::Status::NotAnArchive;
-      return listing;
-    }
-    listing.status = inspect::ArchiveListing::Status::Listed;
-    listing.entries = inspect::ParseListing(bytes.substr(0, zero));
-    document_ = bytes.substr(zero + 1);
-    return listing;
-  }
-  bool ReadEntry(const std::string&, const std::string&, std::string& bytes, std::string&) override {
-    bytes = document_;
-    return true;
-  }
-  bool Unpack(const std::string&, const std::string&, std::string&) override { return false; }
-
- private:
-  std::string document_;
-};
 
 void remove_work_folder() { package::DeleteFolderTree(work_folder); }
 
@@ -79,7 +46,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   if (file == nullptr) std::abort();
   if (std::fwrite(data, 1, size, file) != size || std::fclose(file) != 0) std::abort();
 
-  ListingReader reader;
+  inspect::InProcessReader reader;
   const inspect::Verification result = inspect::VerifyImage(image_path, reader, scratch_folder);
   require(result.complete);
   require(result.view.length == size);

@@ -1,10 +1,11 @@
-// Writes the starting images for the inspector's fuzz target with the image writer: a tgz section
-// that holds a 7-Zip listing, a zero byte and a configuration document (what the target's
-// stand-in reader expects), and logos of several kinds.
-// Usage: make_inspect_corpus <corpus folder> <folder for the section inputs>
+// Writes the starting images for the inspector's fuzz target with the image writer: tgz sections
+// that hold the packages 7-Zip made (one image per archive in the archives folder) or a
+// broken one, and logos of several kinds.
+// Usage: make_inspect_corpus <corpus folder> <folder for the section inputs> <archives folder>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -17,15 +18,6 @@ namespace fs = std::filesystem;
 namespace {
 
 using Bytes = std::string;
-
-const char kListing[] =
-    "--\nPath = cust.7z\nType = 7z\n\n----------\n"
-    "Path = cust\nSize = 0\nAttributes = D drwxr-xr-x\n\n"
-    "Path = cust/currentconfig.xml\nSize = 97\nAttributes = A -rw-r--r--\n\n"
-    "Path = cust/specific.xml\nSize = 80\nAttributes = A -rw-r--r--\n";
-const char kDocument[] =
-    "<?xml version=\"1.0\" encoding=\"gb2312\" ?>\r\n<CUR_CONFIG>\r\n"
-    "    <SETTIME DATA=\"Apr  3 2020 09:41:23\" />\r\n</CUR_CONFIG>\r\n";
 
 Bytes Segment(unsigned char marker, const Bytes& body) {
   const std::size_t length = body.size() + 2;
@@ -60,6 +52,12 @@ void save(const fs::path& path, const Bytes& bytes) {
   if (!out) throw std::runtime_error("cannot write " + path.string());
 }
 
+Bytes load(const fs::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  if (!in) throw std::runtime_error("cannot read " + path.string());
+  return Bytes(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
 void write_image(const fs::path& inputs, const fs::path& output, const Bytes& archive,
                  const Bytes& logo, std::uint32_t flags) {
   const std::string tgz = (inputs / "cust.7z").string();
@@ -76,8 +74,8 @@ void write_image(const fs::path& inputs, const fs::path& output, const Bytes& ar
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (argc != 3) {
-    std::fprintf(stderr, "usage: make_inspect_corpus <corpus folder> <inputs folder>\n");
+  if (argc != 4) {
+    std::fprintf(stderr, "usage: make_inspect_corpus <corpus folder> <inputs folder> <archives folder>\n");
     return 2;
   }
   const fs::path corpus = argv[1];
@@ -85,15 +83,16 @@ int main(int argc, char** argv) {
   fs::create_directories(corpus);
   fs::create_directories(inputs);
   if (std::freopen("/dev/null", "w", stdout) == nullptr) return 1;
-  const Bytes package = Bytes(kListing) + '\0' + kDocument;
   try {
     const std::uint32_t both = image::SECTION_TGZ | image::SECTION_LOGO;
-    write_image(inputs, corpus / "package-and-logo.bin", package, Jpeg(), both);
+    const Bytes package = load(fs::path(argv[3]) / "lzma2.7z");
     write_image(inputs, corpus / "package.bin", package, Bytes(), image::SECTION_TGZ);
     write_image(inputs, corpus / "bmp-logo.bin", package, Bmp(), both);
-    write_image(inputs, corpus / "broken-document.bin", Bytes(kListing) + '\0' + "<CUR_CONFIG>",
-                Jpeg(), both);
-    write_image(inputs, corpus / "not-a-listing.bin", "7z\xBC\xAF\x27\x1C", Jpeg(), both);
+    for (const fs::directory_entry& archive : fs::directory_iterator(argv[3])) {
+      write_image(inputs, corpus / ("package-" + archive.path().stem().string() + ".bin"),
+                  load(archive.path()), Jpeg(), both);
+    }
+    write_image(inputs, corpus / "not-an-archive.bin", "7z\xBC\xAF\x27\x1C", Jpeg(), both);
   } catch (const std::exception& error) {
     std::fprintf(stderr, "make_inspect_corpus: %s\n", error.what());
     return 1;

@@ -82,7 +82,7 @@ std::vector<unsigned char> ReadWholeFile(const std::string& path, std::uint64_t 
   return bytes;
 }
 
-// The package's files, unpacked by 7-Zip into a folder of their own when every entry is safe
+// The package's files, unpacked into a folder of their own when every entry is safe
 // to unpack; otherwise each wanted file is read from the archive on its own.
 class PackageFiles {
  public:

@@ -2,7 +2,7 @@
 
 #include "image_report/page_from_image.h"
 #include "inspect/scratch_folder.h"
-#include "inspect/seven_zip_reader.h"
+#include "inspect/in_process_reader.h"
 #include "package/byte_file.h"
 #include "package/path_helpers.h"
 #include "platform/encoding.h"
@@ -61,8 +61,7 @@ bool ReportBatch::AllOk() const {
   return true;
 }
 
-ReportBatch WriteReports(const std::vector<std::string>& images, const std::string& folder,
-                         const std::string& archiver) {
+ReportBatch WriteReports(const std::vector<std::string>& images, const std::string& folder) {
   ReportBatch batch;
   batch.error = UsableFolder(folder);
   if (!batch.error.empty()) return batch;
@@ -72,7 +71,7 @@ ReportBatch WriteReports(const std::vector<std::string>& images, const std::stri
       !staging.Create(folder, ".tarnwick-report-", batch.error)) {
     return batch;
   }
-  inspect::SevenZipReader reader(archiver, work.Path());
+  inspect::InProcessReader reader;
 
   std::vector<std::string> imageNames;
   for (const std::string& image : images) imageNames.push_back(FileNameOf(image));

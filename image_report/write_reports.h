@@ -34,10 +34,8 @@ bool PutInPlace(const inspect::ScratchFolder& staging, const std::string& folder
 // Writes one report page for each of `images` into `folder` (made when missing), named by
 // report::PageFileNames, and index.html listing them when there is more than one image. Each
 // page is written whole under a temporary name first and then moved over any page of the same
-// name, so a reader never sees half a page. The package is read with the 7-Zip program
-// `archiver` in a private temporary folder, removed afterwards. The same images give the same
-// bytes.
-ReportBatch WriteReports(const std::vector<std::string>& images, const std::string& folder,
-                         const std::string& archiver);
+// name, so a reader never sees half a page. The package is read in-process, from a copy in a
+// private temporary folder removed afterwards. The same images give the same bytes.
+ReportBatch WriteReports(const std::vector<std::string>& images, const std::string& folder);
 
 }  // namespace image_report

@@ -4,6 +4,8 @@
 #include <cstdlib>
 #include <sstream>
 
+#include "package/archive_reading.h"
+
 namespace inspect {
 namespace {
 
@@ -74,21 +76,8 @@ std::vector<ArchiveEntry> ParseListing(const std::string& text) {
 }
 
 std::string UnsafeEntryReason(const ArchiveEntry& entry) {
-  const std::string& name = entry.name;
   if (entry.link) return "is a link";
-  if (name.empty()) return "has no name";
-  if (name[0] == '/') return "is an absolute path";
-  if (name.find(':') != std::string::npos) return "names a drive or a stream";
-  std::size_t start = 0;
-  while (start <= name.size()) {
-    std::size_t end = name.find('/', start);
-    if (end == std::string::npos) end = name.size();
-    if (name.compare(start, end - start, "..") == 0 && end - start == 2) {
-      return "steps out of its folder with \"..\"";
-    }
-    start = end + 1;
-  }
-  return std::string();
+  return package::UnsafeArchiveName(entry.name);
 }
 
 bool InPackageFolder(const ArchiveEntry& entry) {

@@ -122,7 +122,7 @@ std::string WriteSections(const std::string& image, const std::string& staging,
   return std::string();
 }
 
-// Collects what 7-Zip unpacked, folders before what they hold; refuses links.
+// Collects what was unpacked, folders before what they hold; refuses links.
 std::string CollectUnpacked(const std::string& root, const std::string& relative,
                             std::vector<Piece>& pieces) {
   std::vector<platform::FolderEntry> entries;
@@ -161,7 +161,7 @@ std::string UnpackPackage(ArchiveReader& reader, const std::string& staging,
   const std::string unpacked = JoinPath(staging, "unpacked");
   std::string error;
   if (!platform::MakeFolder(unpacked)) return "cannot make " + unpacked;
-  if (!reader.Unpack(archive, unpacked, error)) return "7-Zip could not unpack the package: " + error;
+  if (!reader.Unpack(archive, unpacked, error)) return "cannot unpack the package: " + error;
   std::vector<Piece> found;
   const std::string problem = CollectUnpacked(unpacked, "", found);
   if (!problem.empty()) return problem;

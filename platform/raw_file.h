@@ -21,6 +21,8 @@ class RawFile {
   // The length of the file as the offset reached by seeking to its end, or -1.
   std::int64_t SeekToEnd();
   bool SeekToStart();
+  // Moves to `offset` bytes from the start; false when the offset is negative or the seek fails.
+  bool SeekTo(std::int64_t offset);
   // Bytes read (at most `size`), 0 at the end of the file, -1 on a failure.
   int Read(void* buffer, unsigned size);
   void Close();

@@ -47,6 +47,10 @@ std::int64_t RawFile::SeekToEnd() {
 
 bool RawFile::SeekToStart() { return ::lseek(handle_, 0, SEEK_SET) == 0; }
 
+bool RawFile::SeekTo(std::int64_t offset) {
+  return offset >= 0 && ::lseek(handle_, static_cast<off_t>(offset), SEEK_SET) == offset;
+}
+
 int RawFile::Read(void* buffer, unsigned size) {
   const auto wanted = size > INT_MAX ? static_cast<std::size_t>(INT_MAX) : std::size_t{size};
   ssize_t got = 0;

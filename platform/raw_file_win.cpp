@@ -46,6 +46,10 @@ std::int64_t RawFile::SeekToEnd() {
 
 bool RawFile::SeekToStart() { return ::_lseeki64(handle_, 0, SEEK_SET) == 0; }
 
+bool RawFile::SeekTo(std::int64_t offset) {
+  return offset >= 0 && ::_lseeki64(handle_, offset, SEEK_SET) == offset;
+}
+
 int RawFile::Read(void* buffer, unsigned size) {
   const unsigned wanted = size > INT_MAX ? static_cast<unsigned>(INT_MAX) : size;
   return ::_read(handle_, buffer, wanted);

@@ -7,10 +7,11 @@ root=$(cd "$(dirname "$0")/.." && pwd)
 seconds=${1:-60}
 build="${TARNWICK_FUZZ_BUILD:-$root/build/linux-asan}"
 [[ -d $build ]] && build=$(cd "$build" && pwd)
-# target:corpus:share, the target and its corpus under $build/fuzz. The image checker and the
-# inspector behind tarnwick-cli verify read whole images and get two shares of the time each;
-# the picture reader reads headers and gets one.
-targets=(fuzz_check_image:corpus:2 fuzz_inspect_image:inspect-corpus:2 fuzz_read_picture:picture-corpus:1)
+# target:corpus:share, the target and its corpus under $build/fuzz. The image checker, the
+# inspector behind tarnwick-cli verify and the 7z reader read whole images or archives and get
+# two shares of the time each; the picture reader reads headers and gets one.
+targets=(fuzz_check_image:corpus:2 fuzz_inspect_image:inspect-corpus:2 fuzz_read_archive:archive-corpus:2
+         fuzz_read_picture:picture-corpus:1)
 shares=0
 for entry in "${targets[@]}"; do shares=$((shares + ${entry##*:})); done
 

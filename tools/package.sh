@@ -50,23 +50,36 @@ resource_text() {
 sevenzip_version=$(resource_text ProductVersion)
 sevenzip_copyright=$(resource_text LegalCopyright)
 sevenzip_original=$(resource_text OriginalFilename)
-# The notice below states what this build holds and where its source is; it was checked
-# against this version (its format list has no RAR and no LZFSE code).
-if [[ $sevenzip_version != 21.07 ]]; then
-  echo "package: 7z.exe is 7-Zip '$sevenzip_version', not 21.07: check its licence terms and update the notice" >&2
+# setup.sh built 7z.exe from Debian's source package and wrote down its version.
+built_version=$(cat "$deps/7zip-win/VERSION")
+if [[ $sevenzip_version != "$built_version" ]]; then
+  echo "package: 7z.exe says 7-Zip '$sevenzip_version', but setup.sh built $built_version: run tools/setup.sh again" >&2
   exit 1
 fi
-npm_json="$deps/7zip-win/package.json"
-npm_name=$(python3 -c 'import json,sys; print(json.load(open(sys.argv[1]))["name"])' "$npm_json")
-npm_version=$(python3 -c 'import json,sys; print(json.load(open(sys.argv[1]))["version"])' "$npm_json")
+sevenzip_source=$(sed -n '1s/^\([^ ]*\) (\([^)]*\)).*/\1 \2/p' "$deps/7zip-src/debian/changelog")
 # Debian's copyright file for its 7-Zip package states the LGPL notice for 7-Zip's own files.
-lgpl_notice=$(awk 'BEGIN { RS = "" } /^License: LGPL-2\.1\+\n/ { print; exit }' /usr/share/doc/7zip/copyright \
+lgpl_notice=$(awk 'BEGIN { RS = "" } /^License: LGPL-2\.1\+\n/ { print; exit }' "$deps/7zip-win/7z-debian-copyright.txt" \
   | sed -n '2,$p' | sed '/^ \.$/,$d' | sed 's/^ //')
 if [[ -z $lgpl_notice ]]; then
-  echo "package: the LGPL notice was not found in /usr/share/doc/7zip/copyright" >&2
+  echo "package: the LGPL notice was not found in Debian's copyright file of 7zip" >&2
   exit 1
 fi
 lgpl_text=/usr/share/common-licenses/LGPL-2.1
+
+# Each library linked into the programs, with its notice: Debian's copyright file of the
+# package it was taken from (the source package for what setup.sh builds from source).
+notices=(
+  "7zip-copyright.txt:$deps/7zip-win/7z-debian-copyright.txt"
+  "isa-l-copyright.txt:$deps/isal-src/debian/copyright"
+  "tinyxml-copyright.txt:$deps/tinyxml/debian/copyright"
+  "cli11-copyright.txt:/usr/share/doc/libcli11-dev/copyright"
+  "nlohmann-json-copyright.txt:/usr/share/doc/nlohmann-json3-dev/copyright"
+  "stb-copyright.txt:/usr/share/doc/libstb-dev/copyright"
+  "dtl-copyright.txt:/usr/share/doc/libdtl-dev/copyright"
+  "libsodium-copyright.txt:$deps/sodium-src/debian/copyright"
+  "mingw-w64-copyright.txt:/usr/share/doc/mingw-w64-x86-64-dev/copyright"
+  "gcc-runtime-copyright.txt:/usr/share/doc/gcc-mingw-w64-base/copyright"
+)
 
 stage=$(mktemp -d)
 trap 'rm -rf "$stage"' EXIT
@@ -80,7 +93,8 @@ cp docs/batch-manifest.json "$out/"
 # Windows editors expect CRLF; the byte-order mark lets old Notepad read the Chinese lines.
 crlf() { sed 's/\r$//; s/$/\r/'; }
 crlf < "$lgpl_text" > "$out/licenses/LGPL-2.1.txt"
-crlf < "$deps/7zip-win/7z-LICENSE.txt" > "$out/licenses/7zip-bin-LICENSE.txt"
+crlf < "$deps/7zip-win/7z-License.txt" > "$out/licenses/7-Zip-License.txt"
+for notice in "${notices[@]}"; do crlf < "${notice#*:}" > "$out/licenses/${notice%%:*}"; done
 crlf > "$out/licenses/7-Zip-NOTICE.txt" <<NOTICE
 7z.exe in this folder
 =====================
@@ -88,9 +102,9 @@ crlf > "$out/licenses/7-Zip-NOTICE.txt" <<NOTICE
 Program:    7-Zip $sevenzip_version (x64), the standalone console version ($sevenzip_original),
             renamed 7z.exe.
 Copyright:  $sevenzip_copyright
-Came from:  the npm package $npm_name $npm_version, which ships prebuilt 7-Zip programs.
-            The package's own licence (for the package, not for 7-Zip) is in
-            7zip-bin-LICENSE.txt.
+Built from: Debian's source package $sevenzip_source, with MinGW-w64 (its
+            CPP/7zip/Bundles/Alone makefile). 7-Zip's own licence text is in
+            7-Zip-License.txt, Debian's copyright file of that source in 7zip-copyright.txt.
 
 Licence
 -------
@@ -101,16 +115,18 @@ The licence notice for 7-Zip, as Debian's copyright file for its 7-Zip package g
 
 $(sed 's/^/    /' <<<"$lgpl_notice")
 
-This console version handles only the 7z, xz, lzma, lzma86, zip, gzip, bzip2, tar, cab
-and split formats (as "7z.exe i" lists them): it contains none of 7-Zip's RAR code, which
-carries a further licence restriction, nor its BSD-licensed LZFSE decoder.
+Debian's source package has no RAR code (which carries a further licence restriction), so
+this build contains none; it is built without the LZFSE decoder.
+
+Tarnwick.exe and tarnwick-cli.exe contain the LZMA SDK's 7z decoder from the same source
+(public domain, as 7zip-copyright.txt states for its files).
 
 Source code
 -----------
-The complete source code of 7-Zip $sevenzip_version is published by its author on the 7-Zip
-download page, https://www.7-zip.org/download.html, as 7z${sevenzip_version//./}-src.7z; older
-versions are also offered in the 7-Zip project's file archive,
-https://sourceforge.net/projects/sevenzip/files/7-Zip/$sevenzip_version/
+The complete source code is Debian's source package $sevenzip_source, from
+Debian's archive (apt-get source 7zip). The author publishes the source code of 7-Zip
+$sevenzip_version on the 7-Zip download page, https://www.7-zip.org/download.html, as
+7z${sevenzip_version//./}-src.7z.
 NOTICE
 
 {
@@ -157,8 +173,15 @@ Tarnwick.exe 在同一文件夹。picture 文件夹中是各尺寸的占位图�
 7-Zip: 7z.exe is 7-Zip $sevenzip_version, the console version, $sevenzip_copyright,
 free software under the GNU LGPL 2.1 or later. The licenses folder holds
 7-Zip-NOTICE.txt (its version, copyright, licence and where its source code is
-published), LGPL-2.1.txt (the licence in full) and 7zip-bin-LICENSE.txt (the
-licence of the package it came in).
+published), 7-Zip-License.txt and LGPL-2.1.txt (its licence in full).
+The programs also contain these libraries, each under its own licence, whose
+notices are in the licenses folder as Debian gives them: the LZMA SDK
+(7zip-copyright.txt), ISA-L (isa-l-copyright.txt), TinyXML
+(tinyxml-copyright.txt), CLI11 (cli11-copyright.txt), JSON for Modern C++
+(nlohmann-json-copyright.txt), stb (stb-copyright.txt), dtl (dtl-copyright.txt),
+libsodium (libsodium-copyright.txt), the MinGW-w64 run time
+and winpthreads (mingw-w64-copyright.txt), and libstdc++ and libgcc under the
+GCC Runtime Library Exception (gcc-runtime-copyright.txt).
 README
 } > "$out/README.txt"
 

@@ -13,7 +13,7 @@ packages=(
   g++-mingw-w64-x86-64-posix mingw-w64-tools binutils-mingw-w64-x86-64
   wine wine64 fonts-wine xvfb xauth fonts-wqy-microhei locales imagemagick xdotool
   libz-mingw-w64-dev libtinyxml-dev googletest libgtest-dev libbenchmark-dev zlib1g-dev
-  7zip dpkg-dev nodejs npm zip unzip python3
+  7zip dpkg-dev zip unzip python3
   libcli11-dev nlohmann-json3-dev libstb-dev libdtl-dev libisal-dev nasm chromium libssl-dev
   libsodium-dev minisign autoconf automake libtool
 )
@@ -22,12 +22,6 @@ missing=()
 for p in "${packages[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
 done
-# npm may come with a node install that is not Debian's; do not fight it.
-if command -v npm >/dev/null 2>&1; then
-  filtered=()
-  for p in "${missing[@]}"; do [[ $p == npm || $p == nodejs ]] || filtered+=("$p"); done
-  missing=("${filtered[@]}")
-fi
 if ((${#missing[@]})); then
   echo "setup: installing ${missing[*]}"
   apt-get update -qq
@@ -38,20 +32,6 @@ fi
 if ! locale -a 2>/dev/null | grep -qi '^zh_CN.utf8$'; then
   echo "setup: making the zh_CN.UTF-8 locale"
   localedef -i zh_CN -f UTF-8 zh_CN.UTF-8
-fi
-
-# Windows 7-Zip: the console build shipped inside the npm package, renamed 7z.exe, with the
-# package's own licence and description (package.json names the package and its version).
-sevenzip="$deps/7zip-win"
-if [[ ! -f $sevenzip/7z.exe || ! -f $sevenzip/package.json ]]; then
-  echo "setup: fetching the Windows 7-Zip console program (npm package 7zip-bin 5.2.0)"
-  tmp=$(mktemp -d)
-  (cd "$tmp" && npm pack --silent 7zip-bin@5.2.0 >/dev/null && tar xzf 7zip-bin-5.2.0.tgz)
-  mkdir -p "$sevenzip"
-  cp "$tmp/package/win/x64/7za.exe" "$sevenzip/7z.exe"
-  cp "$tmp/package/package.json" "$sevenzip/package.json"
-  cp "$tmp/package/LICENSE.txt" "$sevenzip/7z-LICENSE.txt"
-  rm -rf "$tmp"
 fi
 
 # Source packages come from the same archives the machine installs from, through a private
@@ -144,6 +124,39 @@ if [[ ! -f $sodium/lib/libsodium.a ]]; then
     echo "setup: building libsodium failed; the whole log is in $deps/sodium-build.log" >&2
     exit 1
   fi
+fi
+
+# 7-Zip's sources: the LZMA SDK's C decoder under C/ is compiled into both builds to read
+# packages in-process (see cmake/LzmaSdk.cmake).
+sevenzip_src="$deps/7zip-src"
+if [[ ! -f $sevenzip_src/C/7zArcIn.c ]]; then
+  echo "setup: fetching the 7-Zip sources (LZMA SDK), checked against Debian's signed source index"
+  fetch_source_package 7zip "$sevenzip_src"
+fi
+
+# The Windows 7-Zip: the standalone console program (7za, with the codecs the package and its
+# tests use) built with MinGW-w64 from the same Debian source, static so that it needs no DLL
+# but Windows' own, and shipped as 7z.exe with the licence texts of that source. The build runs
+# in a copy, so the sources stay as fetched.
+sevenzip="$deps/7zip-win"
+if [[ ! -f $sevenzip/7z.exe || ! -f $sevenzip/VERSION ]]; then
+  echo "setup: building the Windows 7-Zip console program from Debian's 7zip source package"
+  work=$(mktemp -d)
+  cp -r "$sevenzip_src/C" "$sevenzip_src/CPP" "$work/"
+  if ! nice make -C "$work/CPP/7zip/Bundles/Alone" -f makefile.gcc -j"$(nproc)" IS_MINGW=1 MSYSTEM=1 \
+      O=out CC=x86_64-w64-mingw32-gcc-posix CXX=x86_64-w64-mingw32-g++-posix \
+      RC=x86_64-w64-mingw32-windres LFLAGS_STRIP=-s >"$deps/7zip-win-build.log" 2>&1; then
+    tail -n 30 "$deps/7zip-win-build.log" >&2
+    echo "setup: building 7-Zip for Windows failed; the whole log is in $deps/7zip-win-build.log" >&2
+    exit 1
+  fi
+  rm -rf "$sevenzip" && mkdir -p "$sevenzip"
+  cp "$work/CPP/7zip/Bundles/Alone/out/7za.exe" "$sevenzip/7z.exe"
+  cp "$sevenzip_src/DOC/License.txt" "$sevenzip/7z-License.txt"
+  cp "$sevenzip_src/DOC/copying.txt" "$sevenzip/7z-copying.txt"
+  cp "$sevenzip_src/debian/copyright" "$sevenzip/7z-debian-copyright.txt"
+  sed -n 's/^#define MY_VERSION_NUMBERS "\(.*\)"/\1/p' "$sevenzip_src/C/7zVersion.h" > "$sevenzip/VERSION"
+  rm -rf "$work"
 fi
 
 # The header-only libraries live under /usr/include, which the MinGW compiler must not search

@@ -21,12 +21,20 @@ nlohmann::json CliRun::Json() const {
   }
 }
 
-CliRun RunCli(const std::vector<std::string>& arguments) {
+std::string CliBesideTests() {
   const std::string self = platform::ProgramPath();
   const char separator = platform::NativeRules().separator;
+  return self.substr(0, self.find_last_of(separator) + 1) +
+         (IsWindowsBuild() ? "tarnwick-cli.exe" : "tarnwick-cli");
+}
+
+CliRun RunCli(const std::vector<std::string>& arguments) {
+  return RunCliAt(CliBesideTests(), arguments);
+}
+
+CliRun RunCliAt(const std::string& program, const std::vector<std::string>& arguments) {
   platform::Command command;
-  command.program = self.substr(0, self.find_last_of(separator) + 1) +
-                    (IsWindowsBuild() ? "tarnwick-cli.exe" : "tarnwick-cli");
+  command.program = program;
   command.arguments = arguments;
   command.commandLine = "\"" + command.program + "\"";
   for (const std::string& argument : arguments) command.commandLine += " \"" + argument + "\"";

@@ -18,6 +18,11 @@ struct CliRun {
 // Runs the real tarnwick-cli beside the test program (under Wine on the Windows build, as a
 // Windows child process) with `arguments`, capturing both output streams.
 CliRun RunCli(const std::vector<std::string>& arguments);
+// RunCli with the program file `program`, wherever it lies.
+CliRun RunCliAt(const std::string& program, const std::vector<std::string>& arguments);
+
+// The path of the tarnwick-cli beside the test program.
+std::string CliBesideTests();
 
 bool IsWindowsBuild();
 

@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # The release twice, from the build the tests used and from a fresh second build folder: the
 # two zips must be the same bytes, dated as the last commit, checked by their SHA256SUMS, and
-# carry 7-Zip's licence texts for the very 7z.exe they hold.
+# carry 7-Zip's licence texts for the very 7z.exe they hold (the version setup.sh built, which
+# needs no DLL but Windows' own) and the notice of every library the programs link.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/../.." && pwd)
 cd "$root"
@@ -31,10 +32,15 @@ second="$work/second/$zip_name"
 [[ $(cat "$work/first/SHA256SUMS") == *" $zip_name" ]] || fail "SHA256SUMS does not name $zip_name"
 
 epoch=$(git log -1 --format=%ct)
-python3 - "$first" "$second" "$epoch" "$root/.deps/7zip-win/7z-LICENSE.txt" <<'PY' || fail "see above"
-import re, struct, sys, time, zipfile
+deps="${TARNWICK_DEPS:-$root/.deps}"
+build="${TARNWICK_BUILD_DIR:-$root/build/windows}"
+ninja -C "$build" -t deps > "$work/header-deps.txt" || fail "cannot read the build's header dependencies"
+x86_64-w64-mingw32-objdump -p "$deps/7zip-win/7z.exe" | sed -n 's/^\s*DLL Name: //p' > "$work/7z-imports.txt" \
+  || fail "cannot read the imports of 7z.exe"
+python3 - "$first" "$second" "$epoch" "$deps" "$build" "$work" <<'PY' || fail "see above"
+import os, re, struct, sys, time, zipfile
 
-first, second, epoch, npm_licence = sys.argv[1], sys.argv[2], int(sys.argv[3]), sys.argv[4]
+first, second, epoch, deps, build, work = sys.argv[1], sys.argv[2], int(sys.argv[3]), *sys.argv[4:]
 problems = []
 
 a, b = zipfile.ZipFile(first), zipfile.ZipFile(second)
@@ -77,6 +83,8 @@ for program in ("Tarnwick.exe", "tarnwick-cli.exe"):
     elif struct.unpack_from("<I", data, header + 8)[0] != 0:
         problems.append(f"{program} carries a link time stamp")
 
+licences = [n[len(top + "licenses/"):] for n in names if n.startswith(top + "licenses/") and not n.endswith("/")]
+
 # 7-Zip: the version in the notice is the one of the 7z.exe shipped, and the texts are whole.
 exe = a.read(top + "7z.exe")
 # In the version resource a key is followed by padding and its value, all in UTF-16.
@@ -86,26 +94,80 @@ notice = text("licenses/7-Zip-NOTICE.txt")
 if not shipped:
     problems.append("no version found in 7z.exe")
 else:
-    for needed in (f"7-Zip {shipped} (x64)", "Copyright (c) 1999-2021",
+    built = open(os.path.join(deps, "7zip-win", "VERSION")).read().strip()
+    if shipped != built:
+        problems.append(f"7z.exe is 7-Zip {shipped}, not the {built} that setup.sh built")
+    for needed in (f"7-Zip {shipped} (x64)", "Copyright (c) 1999-",
                    "GNU Lesser General Public License", "version 2.1",
-                   "https://www.7-zip.org/download.html",
-                   f"7z{shipped.replace('.', '')}-src.7z", "LGPL-2.1.txt"):
+                   "https://www.7-zip.org/download.html", "Debian's source package 7zip",
+                   f"7z{shipped.replace('.', '')}-src.7z", "LGPL-2.1.txt", "7-Zip-License.txt"):
         if needed not in notice:
             problems.append(f"7-Zip-NOTICE.txt does not say {needed!r}")
 if text("licenses/LGPL-2.1.txt") != open("/usr/share/common-licenses/LGPL-2.1", encoding="utf-8").read():
     problems.append("licenses/LGPL-2.1.txt is not the complete GNU LGPL 2.1")
-if text("licenses/7zip-bin-LICENSE.txt") != open(npm_licence, encoding="utf-8").read():
-    problems.append("licenses/7zip-bin-LICENSE.txt is not the npm package's licence")
+if text("licenses/7-Zip-License.txt") != open(os.path.join(deps, "7zip-win", "7z-License.txt"), encoding="utf-8").read():
+    problems.append("licenses/7-Zip-License.txt is not the licence text of 7-Zip's source")
+
+# 7z.exe runs wherever it is unzipped: it imports Windows' own DLLs only.
+system_dlls = {"kernel32.dll", "user32.dll", "advapi32.dll", "oleaut32.dll", "ole32.dll",
+               "shell32.dll", "gdi32.dll", "comctl32.dll", "comdlg32.dll", "msvcrt.dll",
+               "ucrtbase.dll", "bcrypt.dll", "ntdll.dll", "shlwapi.dll", "version.dll", "psapi.dll"}
+for dll in open(os.path.join(work, "7z-imports.txt")).read().split():
+    if dll.lower() not in system_dlls and not dll.lower().startswith("api-ms-win-"):
+        problems.append(f"7z.exe imports {dll}, which is not a Windows system DLL")
+
+# Every library the programs link has its notice. What they link is read from the build itself:
+# the link lines of the two programs, and the headers their objects were compiled with (for the
+# libraries that are headers only). A library of the project's own lies in a subfolder of the
+# build; one at its top (built from fetched sources) or outside it must be known here.
+notice_of = {
+    "libisal.a": "isa-l-copyright.txt", "libtinyxml.a": "tinyxml-copyright.txt",
+    "liblzma_sdk.a": "7zip-copyright.txt", "libsodium.a": "libsodium-copyright.txt",
+    "-static-libstdc++": "gcc-runtime-copyright.txt", "-static-libgcc": "gcc-runtime-copyright.txt",
+    # -static takes the MinGW-w64 C run time and winpthreads into the programs.
+    "-static": "mingw-w64-copyright.txt",
+}
+header_notice = {"/CLI/": "cli11-copyright.txt", "/nlohmann/": "nlohmann-json-copyright.txt",
+                 "/stb/stb_image": "stb-copyright.txt", "/dtl/": "dtl-copyright.txt"}
+windows_import_libraries = {"kernel32", "user32", "gdi32", "winspool", "shell32", "ole32", "oleaut32",
+                            "uuid", "comdlg32", "advapi32", "comctl32", "bcrypt"}
+needed = set()
+ninja = open(os.path.join(build, "build.ninja")).read()
+for program in ("bin/Tarnwick.exe", "bin/tarnwick-cli.exe"):
+    block = re.search(rf"^build {re.escape(program)}: .*?\n((?:  .*\n)+)", ninja, re.M)
+    if not block:
+        problems.append(f"the build has no link step for {program}")
+        continue
+    variables = dict(re.findall(r"^  (\w+) = (.*)$", block.group(1), re.M))
+    for item in (variables.get("LINK_FLAGS", "") + " " + variables.get("LINK_LIBRARIES", "")).split():
+        name = os.path.basename(item)
+        if item in notice_of or name in notice_of:
+            needed.add(notice_of.get(item) or notice_of[name])
+        elif item.startswith("-l"):
+            if item[2:] not in windows_import_libraries:
+                problems.append(f"{program} links {item}, whose notice is not known")
+        elif item.endswith(".a") and (os.path.isabs(item) or "/" not in item):
+            problems.append(f"{program} links {item}, whose notice is not known")
+object_headers = open(os.path.join(work, "header-deps.txt")).read().split("\n\n")
+for block in object_headers:
+    if not block.strip() or re.match(r"(tests|bench|fuzz|googletest)/", block):
+        continue
+    for marker, notice_name in header_notice.items():
+        if marker in block:
+            needed.add(notice_name)
+for name in sorted(needed):
+    if name not in licences:
+        problems.append(f"the programs link a library whose notice licenses/{name} is missing")
+for name in licences:
+    if name.endswith("-copyright.txt") and name not in needed:
+        problems.append(f"licenses/{name} is shipped, but the build links no such library")
 readme = text("README.txt")
-licences = [n[len(top + "licenses/"):] for n in names if n.startswith(top + "licenses/") and not n.endswith("/")]
 for name in licences:
     if name not in readme:
         problems.append(f"README.txt does not mention licenses/{name}")
-if sorted(licences) != ["7-Zip-NOTICE.txt", "7zip-bin-LICENSE.txt", "LGPL-2.1.txt"]:
-    problems.append(f"the licenses folder holds {licences}")
 
 for problem in problems:
     print("release test:", problem, file=sys.stderr)
 sys.exit(1 if problems else 0)
 PY
-echo "release test: two builds gave the same zip ($(cut -d' ' -f1 "$work/first/SHA256SUMS")), dated as the last commit, with 7-Zip's licence texts"
+echo "release test: two builds gave the same zip ($(cut -d' ' -f1 "$work/first/SHA256SUMS")), dated as the last commit, with 7-Zip's licence texts and every linked library's notice"

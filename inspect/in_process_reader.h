@@ -1,0 +1,37 @@
+#pragma once
+
+#include <string>
+
+#include "inspect/archive_reader.h"
+#include "package/archive_reading.h"
+
+namespace inspect {
+
+// Reads archives in-process with package::SevenZipArchive: no program is started, and an
+// archive that uses PPMd, an unknown coder or more than the limits allow is refused with the
+// reason (NotAnArchive for the listing, an error for the reading).
+class InProcessReader : public ArchiveReader {
+ public:
+  explicit InProcessReader(package::ArchiveLimits limits = package::ArchiveLimits());
+
+  ArchiveListing List(const std::string& archive) override;
+  bool ReadEntry(const std::string& archive, const std::string& entryPath, std::string& bytes,
+                 std::string& error) override;
+  bool ReadEntries(const std::string& archive, const std::vector<ArchiveEntry>& listing,
+                   const std::vector<ArchiveEntry>& wanted, std::vector<std::string>& bytes,
+                   std::string& error) override;
+  bool Unpack(const std::string& archive, const std::string& folder, std::string& error) override;
+
+  // Decodes every entry and checks each one's CRC-32 against the archive's record. False
+  // when one cannot be read or does not match: `entry` then names it (empty when the archive
+  // itself could not be opened) and `error` says why.
+  bool TestEntries(const std::string& archive, std::string& entry, std::string& error);
+
+ private:
+  package::ArchiveLimits limits_;
+};
+
+// The entries of an opened archive as the inspector sees them.
+std::vector<ArchiveEntry> EntriesOf(const package::SevenZipArchive& archive);
+
+}  // namespace inspect

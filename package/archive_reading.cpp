@@ -1,0 +1,513 @@
+#include "package/archive_reading.h"
+
+#include <algorithm>
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <mutex>
+
+#include "package/byte_file.h"
+#include "platform/encoding.h"
+#include "platform/file_system.h"
+#include "platform/raw_file.h"
+#include "platform/text_rules.h"
+
+extern "C" {
+#include <7z.h>
+#include <7zCrc.h>
+}
+
+namespace package {
+namespace {
+
+constexpr std::uint32_t kCopy = 0;
+constexpr std::uint32_t kDelta = 3;
+constexpr std::uint32_t kLzma2 = 0x21;
+constexpr std::uint32_t kLzma = 0x30101;
+constexpr std::uint32_t kBcj = 0x3030103;
+constexpr std::uint32_t kBcj2 = 0x303011B;
+constexpr std::uint32_t kPpmd = 0x30401;
+constexpr std::uint32_t kAes = 0x6F10701;
+
+constexpr std::uint32_t kAttributeFolder = 0x10;
+constexpr std::uint32_t kAttributeReparsePoint = 0x400;
+constexpr std::uint32_t kAttributeUnixExtension = 0x8000;
+constexpr std::uint32_t kUnixTypeMask = 0xF000;
+constexpr std::uint32_t kUnixLink = 0xA000;
+
+// The few coders a package made by 7-Zip can use, by name; any other is refused by number.
+std::string CoderName(std::uint32_t method) {
+  switch (method) {
+    case kCopy: return "Copy";
+    case kDelta: return "Delta";
+    case kLzma2: return "LZMA2";
+    case kLzma: return "LZMA";
+    case kBcj: return "BCJ";
+    case kBcj2: return "BCJ2";
+    case kPpmd: return "PPMd";
+    case kAes: return "AES";
+    default: break;
+  }
+  char text[16];
+  std::snprintf(text, sizeof text, "0x%X", static_cast<unsigned>(method));
+  return text;
+}
+
+bool Supported(std::uint32_t method) {
+  return method == kCopy || method == kDelta || method == kLzma2 || method == kLzma ||
+         method == kBcj || method == kBcj2;
+}
+
+ArchiveProblem Problem(ArchiveFault fault, std::string detail,
+                       std::size_t entry = ArchiveProblem::kNoEntry) {
+  ArchiveProblem problem;
+  problem.fault = fault;
+  problem.detail = std::move(detail);
+  problem.entry = entry;
+  return problem;
+}
+
+std::string Hex32(std::uint32_t value) {
+  char text[16];
+  std::snprintf(text, sizeof text, "%08X", static_cast<unsigned>(value));
+  return text;
+}
+
+// Hands the decoder memory up to a total, so a size the archive declares can never become an
+// allocation of that size. Each block carries its size in front of it.
+struct LimitedAllocator {
+  ISzAlloc vt;  // first: the decoder passes a pointer to it back
+  std::size_t limit = 0;
+  std::size_t held = 0;
+  bool refused = false;
+
+  static constexpr std::size_t kHeader = 16;
+
+  static void* Alloc(ISzAllocPtr self, std::size_t size) {
+    auto& allocator = *const_cast<LimitedAllocator*>(reinterpret_cast<const LimitedAllocator*>(self));
+    if (size > allocator.limit - allocator.held || size > allocator.limit - kHeader) {
+      allocator.refused = true;
+      return nullptr;
+    }
+    auto* block = static_cast<unsigned char*>(std::malloc(size + kHeader));
+    if (block == nullptr) return nullptr;
+    std::memcpy(block, &size, sizeof size);
+    allocator.held += size;
+    return block + kHeader;
+  }
+
+  static void Free(ISzAllocPtr self, void* address) {
+    if (address == nullptr) return;
+    auto& allocator = *const_cast<LimitedAllocator*>(reinterpret_cast<const LimitedAllocator*>(self));
+    unsigned char* block = static_cast<unsigned char*>(address) - kHeader;
+    std::size_t size = 0;
+    std::memcpy(&size, block, sizeof size);
+    allocator.held -= size;
+    std::free(block);
+  }
+
+  explicit LimitedAllocator(std::size_t bytes) : limit(bytes) {
+    vt.Alloc = &LimitedAllocator::Alloc;
+    vt.Free = &LimitedAllocator::Free;
+  }
+};
+
+// A byte range of a file as the decoder's seekable stream: positions are relative to the
+// range's start, and nothing past its end is ever read.
+struct RangeStream {
+  ISeekInStream vt;  // first: the decoder passes a pointer to it back
+  platform::RawFile file;
+  std::uint64_t offset = 0;
+  std::uint64_t size = 0;
+  std::uint64_t position = 0;
+  bool readFailed = false;
+
+  static RangeStream& Of(ISeekInStreamPtr self) {
+    return *const_cast<RangeStream*>(reinterpret_cast<const RangeStream*>(self));
+  }
+
+  static SRes Read(ISeekInStreamPtr self, void* buffer, std::size_t* size) {
+    RangeStream& stream = Of(self);
+    const std::uint64_t left = stream.size - std::min(stream.position, stream.size);
+    std::size_t wanted = static_cast<std::size_t>(std::min<std::uint64_t>(*size, left));
+    wanted = std::min<std::size_t>(wanted, 1u << 30);
+    *size = 0;
+    if (wanted == 0) return SZ_OK;
+    if (!stream.file.SeekTo(static_cast<std::int64_t>(stream.offset + stream.position))) {
+      stream.readFailed = true;
+      return SZ_ERROR_READ;
+    }
+    const int got = stream.file.Read(buffer, static_cast<unsigned>(wanted));
+    if (got < 0) {
+      stream.readFailed = true;
+      return SZ_ERROR_READ;
+    }
+    *size = static_cast<std::size_t>(got);
+    stream.position += static_cast<std::uint64_t>(got);
+    return SZ_OK;
+  }
+
+  static SRes Seek(ISeekInStreamPtr self, Int64* position, ESzSeek origin) {
+    RangeStream& stream = Of(self);
+    std::int64_t base = 0;
+    if (origin == SZ_SEEK_CUR) base = static_cast<std::int64_t>(stream.position);
+    if (origin == SZ_SEEK_END) base = static_cast<std::int64_t>(stream.size);
+    const std::int64_t target = base + *position;
+    if (target < 0) return SZ_ERROR_PARAM;
+    stream.position = static_cast<std::uint64_t>(target);
+    *position = target;
+    return SZ_OK;
+  }
+
+  RangeStream() {
+    vt.Read = &RangeStream::Read;
+    vt.Seek = &RangeStream::Seek;
+  }
+};
+
+void PrepareCrcTable() {
+  static std::once_flag once;
+  std::call_once(once, [] { CrcGenerateTable(); });
+}
+
+// Valid UTF-16 as UTF-8; false otherwise. A name holds no NUL: the archive's names are cut
+// apart at them.
+bool Utf16ToUtf8(const std::vector<UInt16>& units, std::string& utf8) {
+  utf8.clear();
+  for (std::size_t i = 0; i < units.size(); ++i) {
+    std::uint32_t code = units[i];
+    if (code >= 0xD800 && code <= 0xDBFF) {
+      if (i + 1 >= units.size() || units[i + 1] < 0xDC00 || units[i + 1] > 0xDFFF) return false;
+      code = 0x10000 + ((code - 0xD800) << 10) + (units[i + 1] - 0xDC00u);
+      ++i;
+    } else if (code >= 0xDC00 && code <= 0xDFFF) {
+      return false;
+    }
+    if (code < 0x80) {
+      utf8 += static_cast<char>(code);
+    } else if (code < 0x800) {
+      utf8 += static_cast<char>(0xC0 | (code >> 6));
+      utf8 += static_cast<char>(0x80 | (code & 0x3F));
+    } else if (code < 0x10000) {
+      utf8 += static_cast<char>(0xE0 | (code >> 12));
+      utf8 += static_cast<char>(0x80 | ((code >> 6) & 0x3F));
+      utf8 += static_cast<char>(0x80 | (code & 0x3F));
+    } else {
+      utf8 += static_cast<char>(0xF0 | (code >> 18));
+      utf8 += static_cast<char>(0x80 | ((code >> 12) & 0x3F));
+      utf8 += static_cast<char>(0x80 | ((code >> 6) & 0x3F));
+      utf8 += static_cast<char>(0x80 | (code & 0x3F));
+    }
+  }
+  return true;
+}
+
+// The dictionary an LZMA or LZMA2 coder's properties ask for; 0 when they name none.
+std::uint64_t Dictionary(std::uint32_t method, const Byte* props, std::size_t size) {
+  if (method == kLzma && size >= 5) {
+    return std::uint64_t{props[1]} | std::uint64_t{props[2]} << 8 | std::uint64_t{props[3]} << 16 |
+           std::uint64_t{props[4]} << 24;
+  }
+  if (method == kLzma2 && size >= 1) {
+    const unsigned bits = props[0];
+    if (bits > 40) return ~std::uint64_t{0};
+    if (bits == 40) return 0xFFFFFFFFu;
+    return (std::uint64_t{2} | (bits & 1u)) << (bits / 2 + 11);
+  }
+  return 0;
+}
+
+std::string ErrorText(SRes result) {
+  switch (result) {
+    case SZ_ERROR_DATA: return "its data is damaged";
+    case SZ_ERROR_CRC: return "a CRC does not match";
+    case SZ_ERROR_UNSUPPORTED: return "it uses a feature this reader does not support";
+    case SZ_ERROR_INPUT_EOF: return "it ends too early";
+    case SZ_ERROR_ARCHIVE: return "its structure is damaged";
+    case SZ_ERROR_NO_ARCHIVE: return "it has no 7z signature";
+    default: return "decoding failed (error " + std::to_string(result) + ")";
+  }
+}
+
+}  // namespace
+
+std::string UnsafeArchiveName(const std::string& name) {
+  if (name.empty()) return "has no name";
+  if (name[0] == '/' || name[0] == '\\') return "is an absolute path";
+  if (name.find(':') != std::string::npos) return "names a drive or a stream";
+  std::size_t start = 0;
+  while (start <= name.size()) {
+    std::size_t end = name.find_first_of("/\\", start);
+    if (end == std::string::npos) end = name.size();
+    if (name.compare(start, end - start, "..") == 0 && end - start == 2) {
+      return "steps out of its folder with \"..\"";
+    }
+    start = end + 1;
+  }
+  return std::string();
+}
+
+struct SevenZipArchive::State {
+  explicit State(std::size_t memory) : main(memory) {}
+  ~State() {
+    if (cache != nullptr) ISzAlloc_Free(&main.vt, cache);
+    if (opened) SzArEx_Free(&db, &main.vt);
+  }
+
+  // One allocator for the decoder's lasting and passing needs alike, so the limit is on all
+  // that it holds at once.
+  LimitedAllocator main;
+  RangeStream stream;
+  CLookToRead2 look{};
+  std::vector<Byte> lookBuffer = std::vector<Byte>(1u << 16);
+  CSzArEx db{};
+  bool opened = false;
+  // The last folder decoded, kept for the next entry of the same solid folder.
+  UInt32 cacheFolder = 0xFFFFFFFF;
+  Byte* cache = nullptr;
+  std::size_t cacheSize = 0;
+};
+
+SevenZipArchive::SevenZipArchive(ArchiveLimits limits) : limits_(limits) {}
+
+SevenZipArchive::~SevenZipArchive() = default;
+
+ArchiveProblem SevenZipArchive::Open(const std::string& path, std::uint64_t offset,
+                                     std::uint64_t size) {
+  PrepareCrcTable();
+  items_.clear();
+  state_ = std::make_unique<State>(limits_.maxMemory);
+  State& state = *state_;
+  if (!state.stream.file.OpenForReading(path.c_str())) {
+    return Problem(ArchiveFault::Unreadable, "cannot open " + path + ": " + std::strerror(errno));
+  }
+  const std::int64_t length = state.stream.file.SeekToEnd();
+  if (length < 0) return Problem(ArchiveFault::Unreadable, "cannot read " + path);
+  const auto fileSize = static_cast<std::uint64_t>(length);
+  if (offset > fileSize) return Problem(ArchiveFault::Damaged, "the archive lies past the file's end");
+  state.stream.offset = offset;
+  state.stream.size = std::min(size, fileSize - offset);
+
+  state.look.buf = state.lookBuffer.data();
+  state.look.bufSize = state.lookBuffer.size();
+  state.look.realStream = &state.stream.vt;
+  LookToRead2_CreateVTable(&state.look, False);
+  LookToRead2_INIT(&state.look);
+  SzArEx_Init(&state.db);
+  const SRes opened = SzArEx_Open(&state.db, &state.look.vt, &state.main.vt, &state.main.vt);
+  if (opened != SZ_OK) {
+    if (state.stream.readFailed) return Problem(ArchiveFault::Unreadable, "cannot read " + path);
+    if (opened == SZ_ERROR_NO_ARCHIVE) return Problem(ArchiveFault::NotAnArchive, ErrorText(opened));
+    if (opened == SZ_ERROR_MEM && state.main.refused) {
+      return Problem(ArchiveFault::OverLimit, "its directory needs more than " +
+                                                  std::to_string(limits_.maxMemory) +
+                                                  " bytes of memory");
+    }
+    if (opened == SZ_ERROR_UNSUPPORTED) {
+      // The directory itself is packed with a coder this reader lacks, typically because the
+      // whole archive, names included, is encrypted.
+      return Problem(ArchiveFault::Unsupported,
+                     "its directory is packed with an unsupported coder (an encrypted archive?)");
+    }
+    return Problem(ArchiveFault::Damaged, ErrorText(opened));
+  }
+  state.opened = true;
+  const CSzArEx& db = state.db;
+  if (db.NumFiles > limits_.maxEntries) {
+    return Problem(ArchiveFault::OverLimit, "it holds " + std::to_string(db.NumFiles) +
+                                                " entries, more than the limit of " +
+                                                std::to_string(limits_.maxEntries));
+  }
+  std::uint64_t total = 0;
+  std::vector<UInt16> name;
+  for (UInt32 i = 0; i < db.NumFiles; ++i) {
+    ArchiveItem item;
+    name.resize(SzArEx_GetFileNameUtf16(&db, i, nullptr));
+    SzArEx_GetFileNameUtf16(&db, i, name.data());
+    if (!name.empty()) name.pop_back();  // the terminating NUL
+    if (!Utf16ToUtf8(name, item.name)) {
+      return Problem(ArchiveFault::BadName, "entry " + std::to_string(i) +
+                                                " has a name that is not valid UTF-16 or holds a NUL",
+                     i);
+    }
+    item.size = SzArEx_GetFileSize(&db, i);
+    item.folder = SzArEx_IsDir(&db, i);
+    item.hasCrc = SzBitWithVals_Check(&db.CRCs, i);
+    if (item.hasCrc) item.crc = db.CRCs.Vals[i];
+    item.hasAttributes = SzBitWithVals_Check(&db.Attribs, i);
+    if (item.hasAttributes) {
+      item.attributes = db.Attribs.Vals[i];
+      item.folder = item.folder || (item.attributes & kAttributeFolder) != 0;
+      item.link = (item.attributes & kAttributeReparsePoint) != 0 ||
+                  ((item.attributes & kAttributeUnixExtension) != 0 &&
+                   ((item.attributes >> 16) & kUnixTypeMask) == kUnixLink);
+    }
+    total += item.size;  // each size is a difference of growing 64-bit positions: no wrap
+    items_.push_back(std::move(item));
+  }
+  if (total > limits_.maxUnpacked) {
+    items_.clear();
+    return Problem(ArchiveFault::OverLimit, "it declares " + std::to_string(total) +
+                                                " bytes unpacked, more than the limit of " +
+                                                std::to_string(limits_.maxUnpacked));
+  }
+  return ArchiveProblem();
+}
+
+ArchiveProblem SevenZipArchive::CheckFolder(std::uint32_t folderIndex, std::size_t entry) {
+  const CSzArEx& db = state_->db;
+  const CSzAr& ar = db.db;
+  CSzData data{ar.CodersData + ar.FoCodersOffsets[folderIndex],
+               ar.FoCodersOffsets[folderIndex + 1] - ar.FoCodersOffsets[folderIndex]};
+  CSzFolder folder;
+  if (SzGetNextFolderItem(&folder, &data) != SZ_OK) {
+    return Problem(ArchiveFault::Unsupported, "unsupported coder layout", entry);
+  }
+  for (UInt32 i = 0; i < folder.NumCoders; ++i) {
+    const CSzCoderInfo& coder = folder.Coders[i];
+    if (coder.MethodID == kAes) {
+      return Problem(ArchiveFault::Encrypted, "the archive is encrypted", entry);
+    }
+    if (!Supported(coder.MethodID)) {
+      return Problem(ArchiveFault::Unsupported, "unsupported coder " + CoderName(coder.MethodID),
+                     entry);
+    }
+    const std::uint64_t dictionary = Dictionary(
+        coder.MethodID, ar.CodersData + ar.FoCodersOffsets[folderIndex] + coder.PropsOffset,
+        coder.PropsSize);
+    if (dictionary > limits_.maxDictionary) {
+      return Problem(ArchiveFault::OverLimit,
+                     CoderName(coder.MethodID) + " dictionary of " + std::to_string(dictionary) +
+                         " bytes, more than the limit of " + std::to_string(limits_.maxDictionary),
+                     entry);
+    }
+  }
+  // What the folder unpacks to is the sum of its entries' sizes, which Open held to the limit.
+  return ArchiveProblem();
+}
+
+ArchiveProblem SevenZipArchive::Decode(std::size_t index, const unsigned char*& data,
+                                       std::size_t& size) {
+  data = nullptr;
+  size = 0;
+  if (!state_ || !state_->opened || index >= items_.size()) {
+    return Problem(ArchiveFault::Damaged, "no such entry", index);
+  }
+  State& state = *state_;
+  const ArchiveItem& item = items_[index];
+  const auto fileIndex = static_cast<UInt32>(index);
+  const UInt32 folderIndex = state.db.FileToFolder[fileIndex];
+  if (folderIndex == 0xFFFFFFFF) return ArchiveProblem();  // an empty file or a folder
+  if (folderIndex != state.cacheFolder || state.cache == nullptr) {
+    ArchiveProblem refused = CheckFolder(folderIndex, index);
+    if (refused.Failed()) return refused;
+  }
+  std::size_t offset = 0;
+  std::size_t processed = 0;
+  state.main.refused = false;
+  const SRes result = SzArEx_Extract(&state.db, &state.look.vt, fileIndex, &state.cacheFolder,
+                                     &state.cache, &state.cacheSize, &offset, &processed,
+                                     &state.main.vt, &state.main.vt);
+  if (result != SZ_OK) {
+    ArchiveProblem crc;
+    if (result == SZ_ERROR_CRC) {
+      // Tell whose CRC failed: this entry's own, or the folder's (its data as a whole).
+      crc = Problem(ArchiveFault::CrcMismatch, item.name + ": the packed data's CRC does not match",
+                    index);
+      if (state.cache != nullptr && item.hasCrc && offset + processed <= state.cacheSize) {
+        const std::uint32_t computed = CrcCalc(state.cache + offset, processed);
+        if (computed != item.crc) {
+          crc.detail = item.name + ": CRC recorded " + Hex32(item.crc) + ", computed " + Hex32(computed);
+        }
+      }
+    }
+    // Nothing of a folder that failed is handed out later.
+    if (state.cache != nullptr) ISzAlloc_Free(&state.main.vt, state.cache);
+    state.cache = nullptr;
+    state.cacheFolder = 0xFFFFFFFF;
+    if (crc.Failed()) return crc;
+    if (state.stream.readFailed) return Problem(ArchiveFault::Unreadable, "cannot read the archive", index);
+    if (result == SZ_ERROR_MEM && state.main.refused) {
+      return Problem(ArchiveFault::OverLimit,
+                     item.name + " needs more than " + std::to_string(limits_.maxMemory) +
+                         " bytes of memory",
+                     index);
+    }
+    if (result == SZ_ERROR_UNSUPPORTED) {
+      return Problem(ArchiveFault::Unsupported, item.name + ": unsupported coder arrangement", index);
+    }
+    return Problem(ArchiveFault::Damaged, item.name + ": " + ErrorText(result), index);
+  }
+  data = state.cache + offset;
+  size = processed;
+  return ArchiveProblem();
+}
+
+ArchiveProblem SevenZipArchive::Read(std::size_t index, std::string& bytes) {
+  bytes.clear();
+  const unsigned char* data = nullptr;
+  std::size_t size = 0;
+  ArchiveProblem problem = Decode(index, data, size);
+  if (!problem.Failed() && size > 0) bytes.assign(reinterpret_cast<const char*>(data), size);
+  return problem;
+}
+
+ArchiveProblem SevenZipArchive::ReadToFile(std::size_t index, const std::string& path) {
+  std::string bytes;
+  ArchiveProblem problem = Read(index, bytes);
+  if (problem.Failed()) return problem;
+  if (!WriteByteFile(path, bytes)) {
+    return Problem(ArchiveFault::CannotWrite, "cannot write " + path, index);
+  }
+  return problem;
+}
+
+ArchiveProblem SevenZipArchive::CheckAll() {
+  for (std::size_t i = 0; i < items_.size(); ++i) {
+    const unsigned char* data = nullptr;
+    std::size_t size = 0;
+    ArchiveProblem problem = Decode(i, data, size);
+    if (problem.Failed()) return problem;
+  }
+  return ArchiveProblem();
+}
+
+ArchiveProblem SevenZipArchive::UnpackTo(const std::string& folder) {
+  for (std::size_t i = 0; i < items_.size(); ++i) {
+    const ArchiveItem& item = items_[i];
+    std::string reason = item.link ? "is a link" : UnsafeArchiveName(item.name);
+    if (!reason.empty()) return Problem(ArchiveFault::BadName, "\"" + item.name + "\" " + reason, i);
+  }
+  const char separator = platform::NativeRules().separator;
+  for (std::size_t i = 0; i < items_.size(); ++i) {
+    const ArchiveItem& item = items_[i];
+    std::string relative = platform::FromUtf8(item.name);
+    std::replace(relative.begin(), relative.end(), '/', separator);
+    std::replace(relative.begin(), relative.end(), '\\', separator);
+    // Folders along the way first: an archive need not list them, nor list them first.
+    std::string path = folder;
+    std::size_t start = 0;
+    while (true) {
+      const std::size_t end = relative.find(separator, start);
+      const bool last = end == std::string::npos;
+      path += separator;
+      path += relative.substr(start, last ? std::string::npos : end - start);
+      if (last) break;
+      if (!platform::PathExists(path) && !platform::MakeFolder(path)) {
+        return Problem(ArchiveFault::CannotWrite, "cannot make the folder " + path, i);
+      }
+      start = end + 1;
+    }
+    if (item.folder) {
+      if (!platform::PathExists(path) && !platform::MakeFolder(path)) {
+        return Problem(ArchiveFault::CannotWrite, "cannot make the folder " + path, i);
+      }
+      continue;
+    }
+    ArchiveProblem problem = ReadToFile(i, path);
+    if (problem.Failed()) return problem;
+  }
+  return ArchiveProblem();
+}
+
+}  // namespace package
