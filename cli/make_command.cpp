@@ -13,6 +13,7 @@
 #include "platform/console_text.h"
 #include "platform/file_system.h"
 #include "platform/quiet_stdout.h"
+#include "platform/same_file.h"
 #include "platform/encoding.h"
 #include "image_report/write_reports.h"
 
@@ -128,10 +129,20 @@ int MakeBatch(const MakeRequest& request, const VariantOptions& options) {
     ErrorLine(platform::ToUtf8(request.manifest), error);
     return kExitError;
   }
+  for (const Variant& variant : variants) {
+    if (platform::SameFile(variant.output, request.manifest)) {
+      ErrorLine(platform::ToUtf8(request.manifest),
+                "the manifest is the output of " + platform::ToUtf8(variant.name));
+      return kExitError;
+    }
+  }
+  OutputClaims claims;
+  VariantOptions batchOptions = options;
+  batchOptions.claims = &claims;
   std::vector<VariantResult> results;
   {
     const platform::QuietStdout quiet;
-    results = MakeAll(variants, options, request.jobs);
+    results = MakeAll(variants, batchOptions, request.jobs);
   }
   std::size_t failed = 0;
   nlohmann::json summary = nlohmann::json::array();

@@ -2,6 +2,7 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <mutex>
 #include <utility>
 
 #include "cli/cli_output.h"
@@ -17,6 +18,8 @@
 #include "platform/encoding.h"
 #include "platform/file_system.h"
 #include "platform/move_path.h"
+#include "platform/same_file.h"
+#include "platform/system_error.h"
 #include "platform/sha256.h"
 #include "platform/unique_name.h"
 #include "preflight/picture_rules.h"
@@ -161,6 +164,37 @@ bool Verified(const std::string& image, const generate::OemSelection& selection,
   return true;
 }
 
+// Moves the finished image to `output`, looking again just before: what stands there may have
+// changed while the image was made, and a batch's earlier image may stand there under
+// another spelling.
+bool GiveName(const std::string& image, const std::string& output,
+              const generate::OemSelection& selection, OutputClaims* claims,
+              VariantResult& result) {
+  std::unique_lock<std::mutex> held;
+  if (claims != nullptr) held = std::unique_lock<std::mutex>(claims->lock);
+  std::string refusal = generate::OutputRefusal(output, selection);
+  if (refusal.empty() && !generate::CheckOutputIsNotBootLogo(output, selection).ok) {
+    refusal = platform::ToUtf8(output) + " is the boot logo chosen; the image needs another name";
+  }
+  for (std::size_t i = 0; refusal.empty() && claims != nullptr && i < claims->made.size(); ++i) {
+    if (platform::SameFile(output, claims->made[i])) {
+      refusal = platform::ToUtf8(output) + " is the file another variant's image was just given (" +
+                platform::ToUtf8(claims->made[i]) + ")";
+    }
+  }
+  if (!refusal.empty()) {
+    result.error = refusal;
+    return false;
+  }
+  if (!platform::MovePath(image, output, true)) {
+    result.error = "cannot give the image its name " + platform::ToUtf8(output) + ": " +
+                   platform::ToUtf8(platform::LastSystemError());
+    return false;
+  }
+  if (claims != nullptr) claims->made.push_back(output);
+  return true;
+}
+
 }  // namespace
 
 VariantResult MakeVariant(const Variant& variant, const VariantOptions& options) {
@@ -190,10 +224,9 @@ VariantResult MakeVariant(const Variant& variant, const VariantOptions& options)
     return Failed(result, "cannot read the image made back");
   }
   result.sha256 = platform::ToHex(digest);
-  if (!platform::MovePath(request.output, variant.output, true)) {
+  if (!GiveName(request.output, variant.output, made.selection, options.claims, result)) {
     platform::RemoveFile(request.output);
-    return Failed(result, "cannot give the image its name " +
-                              platform::ToUtf8(variant.output));
+    return result;
   }
   result.ok = true;
   return result;

@@ -3,6 +3,7 @@
 #include <nlohmann/json.hpp>
 
 #include <cstdint>
+#include <mutex>
 #include <optional>
 #include <string>
 #include <vector>
@@ -24,9 +25,18 @@ struct Variant {
   bool clearAll = false;
 };
 
+// The files a batch has given images to so far. Two names the file system takes for one file
+// (another case or a trailing dot on Windows, say) must never both get an image: the second
+// would replace the first while both report it made.
+struct OutputClaims {
+  std::mutex lock;
+  std::vector<std::string> made;
+};
+
 struct VariantOptions {
   bool strict = false;  // picture warnings stop the variant
   generate::MakeOptions make;
+  OutputClaims* claims = nullptr;  // a batch's; none for a single image
 };
 
 struct SectionSummary {

@@ -2,6 +2,7 @@
 
 #include <cerrno>
 #include <cstring>
+#include <utility>
 
 #include "generate/archive_limit.h"
 #include "image/image_checker.h"
@@ -13,25 +14,46 @@
 #include "platform/entry_stamp.h"
 #include "platform/file_system.h"
 #include "platform/same_file.h"
+#include "platform/system_error.h"
 #include "platform/temp_dir.h"
 
 namespace generate {
 namespace {
 
+// The writer's result when it cannot create its output.
+constexpr int kCannotCreateOutput = -7;
+
 StepResult Done() { return StepResult{}; }
 
-StepResult Failed(std::optional<Notice> notice) { return StepResult{false, std::move(notice)}; }
+StepResult Failed(std::optional<Notice> notice) {
+  return StepResult{false, std::move(notice), std::nullopt};
+}
 
-void CopyPictures(const RunPaths& paths, const OemSelection& selection) {
-  if (selection.useIdleChannel == 1) {
-    platform::CopyFileOver(selection.idleChannelPath, paths.idleChannelPicture);
+Refusal SystemRefused(const std::string& action) {
+  return Refusal{action, platform::ToUtf8(platform::LastSystemError())};
+}
+
+// The C run time's reason, for the document and image writers, which go through it.
+Refusal RunTimeRefused(const std::string& action, int error) {
+  return Refusal{action, error == 0 ? std::string() : platform::ToUtf8(std::strerror(error))};
+}
+
+// Every chosen picture is tried; the first that could not be copied is told.
+std::optional<Refusal> CopyPictures(const RunPaths& paths, const OemSelection& selection) {
+  const std::pair<int, std::pair<const std::string*, const std::string*>> pictures[] = {
+      {selection.useIdleChannel, {&selection.idleChannelPath, &paths.idleChannelPicture}},
+      {selection.useSingleIpc, {&selection.singleIpcPath, &paths.singleIpcPicture}},
+      {selection.useVersionLogo, {&selection.versionLogoPath, &paths.versionLogoPicture}},
+  };
+  std::optional<Refusal> first;
+  for (const auto& picture : pictures) {
+    if (picture.first != 1) continue;
+    if (!platform::CopyFileOver(*picture.second.first, *picture.second.second) && !first) {
+      first = SystemRefused("copy " + platform::ToUtf8(*picture.second.first) + " to " +
+                            platform::ToUtf8(*picture.second.second));
+    }
   }
-  if (selection.useSingleIpc == 1) {
-    platform::CopyFileOver(selection.singleIpcPath, paths.singleIpcPicture);
-  }
-  if (selection.useVersionLogo == 1) {
-    platform::CopyFileOver(selection.versionLogoPath, paths.versionLogoPicture);
-  }
+  return first;
 }
 
 // The files first: writing into the folder would change its own time again.
@@ -67,7 +89,9 @@ StepResult MakeWorkingFolder(const std::string& tempDir, const std::string& stam
                              const platform::TextRules& rules, RunPaths& paths) {
   std::string made;
   if (!platform::MakeUniqueFolder(tempDir, WorkingFolderPrefix(stamp), made)) {
-    return Failed(std::nullopt);
+    StepResult failed = Failed(std::nullopt);
+    failed.refusal = SystemRefused("make a working folder in " + platform::ToUtf8(tempDir));
+    return failed;
   }
   paths = ComposeRunPaths(made + rules.separator, package::GetModuleDir(), rules);
   return Done();
@@ -76,15 +100,26 @@ StepResult MakeWorkingFolder(const std::string& tempDir, const std::string& stam
 StepResult StagePackage(const RunPaths& paths, const OemSelection& selection, int clearAll,
                         const MakeOptions& options) {
   package::CreateFolderChain(paths.packageFolder);
-  if (package::WriteCurrentConfig(paths.currentConfig, clearAll) == 0) return Failed(std::nullopt);
-  if (selection.useModel == 1) {
-    package::WriteGbkSpecificConfig(1, paths.specificConfig, selection.modelGbk);
+  errno = 0;
+  if (package::WriteCurrentConfig(paths.currentConfig, clearAll) == 0) {
+    StepResult failed = Failed(std::nullopt);
+    failed.refusal = RunTimeRefused("write " + platform::ToUtf8(paths.currentConfig), errno);
+    return failed;
   }
-  CopyPictures(paths, selection);
+  StepResult result = Done();
+  errno = 0;
+  if (selection.useModel == 1 &&
+      !package::WriteGbkSpecificConfig(1, paths.specificConfig, selection.modelGbk)) {
+    result.refusal = RunTimeRefused("write " + platform::ToUtf8(paths.specificConfig), errno);
+  }
+  std::optional<Refusal> copy = CopyPictures(paths, selection);
+  if (!result.refusal) result.refusal = std::move(copy);
   if (options.reproducible && !StampPackage(paths, options.epochSeconds)) {
-    return Failed(std::nullopt);
+    StepResult failed = Failed(std::nullopt);
+    failed.refusal = SystemRefused("set the package's times");
+    return failed;
   }
-  return Done();
+  return result;
 }
 
 StepResult PackArchive(const RunPaths& paths, platform::Clock& clock, const MakeOptions& options,
@@ -94,12 +129,23 @@ StepResult PackArchive(const RunPaths& paths, platform::Clock& clock, const Make
   const package::ArchiveBuild build = package::BuildArchiveQuietly(
       archiver, paths.packageFolder, paths.normalizedWorkingFolder, "cust", clock, archiveOptions);
   if (!build.made) {
-    if (build.failure.empty()) return Failed(std::nullopt);
-    return Failed(Notice{Notice::Box::Plain, build.failure});
+    StepResult failed =
+        Failed(build.failure.empty() ? std::nullopt
+                                     : std::optional<Notice>(Notice{Notice::Box::Plain, build.failure}));
+    failed.refusal = Refusal{
+        "pack the package with 7-Zip",
+        build.archiverExitCode < 0
+            ? std::string("7-Zip could not be run to its end")
+            : "7-Zip ended with exit code " + std::to_string(build.archiverExitCode) +
+                  " (a fatal error, such as a full disk)"};
+    return failed;
   }
   platform::FileStatus status;
   if (!platform::StatPath(paths.archive, status)) {
-    return Failed(ErrorNotice("生成定制压缩文件失败。"));
+    StepResult failed = Failed(ErrorNotice("生成定制压缩文件失败。"));
+    failed.refusal = Refusal{"copy the archive to " + platform::ToUtf8(paths.archive),
+                             platform::ToUtf8(build.copyError)};
+    return failed;
   }
   if (!ArchiveFits(status.size)) {
     return Failed(Notice{Notice::Box::Error, ArchiveTooBigMessage(status.size)});
@@ -116,11 +162,17 @@ std::uint32_t SectionFlags(const std::string& bootLogo) {
 }
 
 int WriteImageFile(const RunPaths& paths, const std::string& bootLogo, const std::string& output,
-                   Notice& told) {
+                   Notice& told, Refusal* refusal) {
+  errno = 0;
   const int written = image::write_firmware_image(nullptr, nullptr, nullptr, paths.archive.c_str(),
                                                   nullptr, bootLogo.c_str(), nullptr, nullptr,
                                                   output.c_str(), SectionFlags(bootLogo));
+  const int error = errno;
   told = Notice{Notice::Box::App, written == 0 ? "固件生成成功！" : "固件生成失败！"};
+  if (written != 0 && refusal != nullptr) {
+    *refusal = RunTimeRefused(
+        (written == kCannotCreateOutput ? "create " : "write ") + platform::ToUtf8(output), error);
+  }
   return written;
 }
 
