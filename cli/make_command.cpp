@@ -2,6 +2,8 @@
 #include <atomic>
 #include <cstdio>
 #include <mutex>
+#include <optional>
+#include <utility>
 #include <string>
 #include <thread>
 #include <vector>
@@ -38,10 +40,25 @@ bool Options(const MakeRequest& request, VariantOptions& options) {
     return false;
   }
   // The usual convention: a set SOURCE_DATE_EPOCH asks for a reproducible result.
-  const bool fromEnvironment = std::getenv("SOURCE_DATE_EPOCH") != nullptr;
+  const char* moment = std::getenv("SOURCE_DATE_EPOCH");
+  const bool fromEnvironment = moment != nullptr && *moment != '\0';
   options.make.reproducible = request.reproducible || fromEnvironment;
   options.make.epochSeconds = epoch;
   return true;
+}
+
+// The choices a clear-all image leaves out, as the dialog does, named as they were given.
+std::vector<std::string> DroppedByClearAll(const Variant& variant) {
+  if (!variant.clearAll) return {};
+  std::vector<std::string> dropped;
+  if (variant.model) dropped.push_back("--model " + *variant.model);
+  const std::pair<const char*, const std::optional<std::string>*> pictures[] = {
+      {"--boot-logo", &variant.bootLogo}, {"--idle-channel", &variant.idleChannel},
+      {"--single-ipc", &variant.singleIpc}, {"--version-logo", &variant.versionLogo}};
+  for (const auto& picture : pictures) {
+    if (*picture.second) dropped.push_back(std::string(picture.first) + " " + platform::ToUtf8(**picture.second));
+  }
+  return dropped;
 }
 
 int MakeOne(const MakeRequest& request, const VariantOptions& options) {
@@ -49,6 +66,10 @@ int MakeOne(const MakeRequest& request, const VariantOptions& options) {
   {
     const platform::QuietStdout quiet;
     result = MakeVariant(request.variant, options);
+  }
+  for (const std::string& dropped : DroppedByClearAll(request.variant)) {
+    result.warnings.push_back("--clear-all leaves " + dropped +
+                              " out: the image only clears all customisation");
   }
   const std::string output = platform::ToUtf8(request.variant.output);
   TellFindings(output, result);

@@ -140,7 +140,7 @@ bool ReadManifest(const std::string& path, const std::string& outputFolder,
   // Regular files only: a folder or a device given as the manifest is refused, not read.
   platform::RawFile file;
   if (!file.OpenForReading(path.c_str())) {
-    error = std::string("cannot open: ") + std::strerror(errno);
+    error = "cannot open: " + platform::OpenFailureText(errno);
     return false;
   }
   std::string text;

@@ -1,5 +1,6 @@
 #include "cli/variant_maker.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <mutex>
@@ -14,6 +15,7 @@
 #include "inspect/scratch_folder.h"
 #include "inspect/seven_zip_reader.h"
 #include "inspect/verify_image.h"
+#include "package/archiver.h"
 #include "package/path_helpers.h"
 #include "platform/encoding.h"
 #include "platform/file_system.h"
@@ -262,13 +264,20 @@ bool ReproducibleEpoch(std::int64_t& seconds, std::string& error) {
   seconds = 0;
   const char* text = std::getenv("SOURCE_DATE_EPOCH");
   if (text == nullptr || *text == '\0') return true;
-  char* end = nullptr;
-  const long long value = std::strtoll(text, &end, 10);
-  if (*end != '\0' || value < 0) {
-    error = std::string("SOURCE_DATE_EPOCH is not a number of seconds: ") + text;
+  const std::string value = text;
+  // Digits only: no sign, blank or fraction that a looser reading would quietly drop.
+  if (value.find_first_not_of("0123456789") != std::string::npos) {
+    error = "SOURCE_DATE_EPOCH is not a whole number of seconds since 1970: " + value;
     return false;
   }
-  seconds = value;
+  const std::string latest = std::to_string(package::kLatestArchiveTimeSeconds);
+  const std::string digits = value.substr(std::min(value.find_first_not_of('0'), value.size()));
+  if (digits.size() > latest.size() || (digits.size() == latest.size() && digits > latest)) {
+    error = "SOURCE_DATE_EPOCH is later than the archive can record (at most " + latest +
+            " seconds since 1970): " + value;
+    return false;
+  }
+  seconds = digits.empty() ? 0 : std::stoll(digits);
   return true;
 }
 

@@ -67,7 +67,7 @@ VariantResult MakeVariant(const Variant& variant, const VariantOptions& options)
 nlohmann::json VariantJson(const Variant& variant, const VariantResult& result);
 
 // The epoch reproducible runs take: SOURCE_DATE_EPOCH when set (false when it is not a
-// plain number of seconds), else 0.
+// plain number of seconds, or later than the archive can record), else 0.
 bool ReproducibleEpoch(std::int64_t& seconds, std::string& error);
 
 }  // namespace cli

@@ -167,4 +167,20 @@ TEST(MakeFailsWithItsReasonPosix, AReadOnlyOrFullDiskAndAFullTemporaryFolder) {
   }
 }
 
+// A FIFO read as an image or a manifest is refused at once as "not a regular file": no wait
+// for a writer, and no "Invalid argument".
+TEST(ReadingPosix, AFifoIsNotARegularFile) {
+  TempFolder folder;
+  const std::string fifo = folder / "fifo";
+  ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+  const std::vector<std::vector<std::string>> commands = {
+      {"info", fifo}, {"verify", fifo}, {"make", "--batch", fifo, "-d", folder / "out"}};
+  for (const std::vector<std::string>& command : commands) {
+    SCOPED_TRACE(command.front());
+    const cli_test::CliRun run = RunCli(command);
+    EXPECT_EQ(run.exitCode, 2);
+    EXPECT_NE(run.err.find("not a regular file"), std::string::npos) << run.out << run.err;
+  }
+}
+
 }  // namespace

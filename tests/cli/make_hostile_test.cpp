@@ -4,7 +4,9 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <filesystem>
+#include <memory>
 #include <utility>
 #include <string>
 #include <vector>
@@ -259,6 +261,91 @@ TEST(MakeFailsWithItsReason, AMissingOutputFolder) {
   EXPECT_NE(run.err.find("writing the image: cannot create "), std::string::npos) << run.err;
   EXPECT_NE(run.err.find("No such file or directory"), std::string::npos) << run.err;
   EXPECT_EQ(Entries(folder.Path()).size(), 4u);
+}
+
+}  // namespace
+
+namespace {
+
+// Sets an environment variable for the children started while the object lives; an empty
+// value counts as none.
+class EnvironmentValue {
+ public:
+  EnvironmentValue(const std::string& name, const std::string& value) : name_(name) {
+    Put(name + "=" + value);
+  }
+  ~EnvironmentValue() { Put(name_ + "="); }
+  EnvironmentValue(const EnvironmentValue&) = delete;
+  EnvironmentValue& operator=(const EnvironmentValue&) = delete;
+
+ private:
+  static void Put(const std::string& assignment) {
+    // putenv may keep the very text it is given.
+    static std::vector<std::unique_ptr<std::string>> kept;
+    kept.push_back(std::make_unique<std::string>(assignment));
+    putenv(kept.back()->data());
+  }
+  std::string name_;
+};
+
+TEST(MakeReproducibleMoment, OutOfRangeIsRefusedWithAClearError) {
+  const struct {
+    const char* value;
+    int exitCode;
+    const char* says;
+  } cases[] = {
+      {"1700000000", 0, ""},
+      {"99999999999999999999999", 2, "later than the archive can record"},
+      {"18446744073709551617", 2, "later than the archive can record"},
+      {"910692730086", 2, "later than the archive can record"},
+      {"-1", 2, "not a whole number of seconds"},
+      {"+5", 2, "not a whole number of seconds"},
+      {" 5", 2, "not a whole number of seconds"},
+      {"1e9", 2, "not a whole number of seconds"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.value);
+    TempFolder folder;
+    const EnvironmentValue moment("SOURCE_DATE_EPOCH", c.value);
+    const cli_test::CliRun run = RunCli({"make", "-o", folder / "firmware.bin", "--model", "NVR-1"});
+    EXPECT_EQ(run.exitCode, c.exitCode) << run.err;
+    EXPECT_NE(run.err.find(c.says), std::string::npos) << run.err;
+    EXPECT_EQ(testing_support::FileExists(folder / "firmware.bin"), c.exitCode == 0);
+  }
+}
+
+// The dialog leaves every other choice out of a clear-all image; make does the same, and
+// says so.
+TEST(MakeClearAll, SaysWhatItLeavesOut) {
+  TempFolder folder;
+  CopySamples(folder.Path());
+  const cli_test::CliRun run =
+      RunCli({"make", "-o", folder / "firmware.bin", "--clear-all", "--model", "NVR-1",
+              "--idle-channel", folder / "idle_channel.bmp", "--json"});
+  EXPECT_EQ(run.exitCode, 0) << run.err;
+  EXPECT_NE(run.err.find("warning: --clear-all leaves --model NVR-1 out"), std::string::npos) << run.err;
+  EXPECT_NE(run.err.find("--clear-all leaves --idle-channel "), std::string::npos) << run.err;
+  const nlohmann::json summary = run.Json();
+  EXPECT_EQ(summary["flags"], 0x08);
+  EXPECT_EQ(summary["warnings"].size(), 2u);
+}
+
+// A device read as an image, a picture or a manifest is "not a regular file", never the
+// system's "Invalid argument".
+TEST(ReadingADevice, SaysItIsNotARegularFile) {
+  const std::string device = cli_test::IsWindowsBuild() ? "NUL" : "/dev/null";
+  TempFolder folder;
+  const std::vector<std::vector<std::string>> commands = {
+      {"info", device}, {"verify", device},
+      {"make", "-o", folder / "firmware.bin", "--idle-channel", device},
+      {"make", "--batch", device, "-d", folder / "out"}};
+  for (const std::vector<std::string>& command : commands) {
+    SCOPED_TRACE(command.front() + " " + command[1]);
+    const cli_test::CliRun run = RunCli(command);
+    EXPECT_NE(run.exitCode, 0);
+    EXPECT_NE((run.out + run.err).find("not a regular file"), std::string::npos) << run.out << run.err;
+    EXPECT_EQ((run.out + run.err).find("Invalid argument"), std::string::npos) << run.out << run.err;
+  }
 }
 
 }  // namespace
