@@ -349,3 +349,45 @@ TEST(ReadingADevice, SaysItIsNotARegularFile) {
 }
 
 }  // namespace
+
+namespace {
+
+// pictures, make and verify give one answer for a boot logo with bytes after its end-of-image
+// marker, where decoders stop: the same picture, with a word on how many bytes follow it.
+TEST(BootLogoEnd, PicturesMakeAndVerifyAgree) {
+  const Bytes logo = testing_support::ReadBytes(Sample("defaults/logo.jpg"));
+  const struct {
+    const char* label;
+    Bytes tail;
+    std::size_t cut;  // bytes cut from the end of the logo first
+    int exitCode;     // of all three
+    const char* says;
+  } cases[] = {
+      {"ZeroPadding", Bytes(1000, 0), 0, 0, "1,000 bytes after the end-of-image marker"},
+      {"OtherBytes", Bytes{'t', 'a', 'i', 'l'}, 0, 0, "4 bytes after the end-of-image marker"},
+      {"NoEndMarker", Bytes(16, 0), 2, 1, "truncated"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.label);
+    TempFolder folder;
+    Bytes bytes(logo.begin(), logo.end() - static_cast<std::ptrdiff_t>(c.cut));
+    bytes.insert(bytes.end(), c.tail.begin(), c.tail.end());
+    testing_support::WriteBytes(folder / "logo.jpg", bytes);
+
+    const cli_test::CliRun pictures = RunCli({"pictures", "--strict", folder / "logo.jpg"});
+    EXPECT_EQ(pictures.exitCode, c.exitCode) << pictures.out;
+    EXPECT_NE(pictures.out.find(c.says), std::string::npos) << pictures.out;
+
+    const cli_test::CliRun make = RunCli({"make", "-o", folder / "firmware.bin", "--strict",
+                                          "--boot-logo", folder / "logo.jpg"});
+    EXPECT_EQ(make.exitCode, c.exitCode) << make.err;
+    EXPECT_EQ(testing_support::FileExists(folder / "firmware.bin"), c.exitCode == 0);
+    if (c.exitCode != 0) continue;
+    EXPECT_NE(make.err.find(c.says), std::string::npos) << make.err;
+    const cli_test::CliRun verify = RunCli({"verify", folder / "firmware.bin"});
+    EXPECT_EQ(verify.exitCode, 0) << verify.out;
+    EXPECT_NE(verify.out.find("bytes after its end-of-image marker"), std::string::npos) << verify.out;
+  }
+}
+
+}  // namespace
