@@ -183,4 +183,16 @@ TEST(ReadingPosix, AFifoIsNotARegularFile) {
   }
 }
 
+// A page named after an image whose name is near the system's limit cannot be written; the
+// system's reason says why.
+TEST(ReportPosix, APageNameTooLongKeepsTheSystemsReason) {
+  TempFolder folder;
+  const std::string image = folder / (std::string(251, 'a') + ".bin");
+  ASSERT_EQ(RunCli({"make", "-o", image, "--model", "NVR-1"}).exitCode, 0);
+  const cli_test::CliRun run = RunCli({"report", image, "-o", folder / "pages"});
+  EXPECT_EQ(run.exitCode, 2);
+  EXPECT_NE(run.err.find(".bin.html: File name too long"), std::string::npos) << run.err;
+  EXPECT_TRUE(Entries(folder / "pages").empty());
+}
+
 }  // namespace
