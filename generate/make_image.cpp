@@ -35,8 +35,9 @@ std::string Why(const StepResult& result, const char* step, const char* utf8Othe
 std::string OutputRefusal(const std::string& output, const OemSelection& selection) {
   const std::string shown = platform::ToUtf8(output);
   platform::FileStatus status;
-  if (platform::PathExists(output) &&
-      (!platform::StatPath(output, status) || !status.isRegularFile)) {
+  // A device such as Windows's NUL answers a status query although no search finds it.
+  const bool known = platform::StatPath(output, status);
+  if ((known && !status.isRegularFile) || (!known && platform::PathExists(output))) {
     return shown + " exists and is not a regular file (a folder, device or pipe is never replaced)";
   }
   const struct {

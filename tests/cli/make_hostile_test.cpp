@@ -107,6 +107,20 @@ TEST(MakeOutputRefused, WhatIsNotAFileAndWhatIsAnInputStayAsTheyWere) {
   }
 }
 
+// NUL, COM1 and their kin are devices in every folder on Windows, and answer as existing.
+TEST(MakeOutputRefused, ADeviceName_Windows) {
+  if (!cli_test::IsWindowsBuild()) GTEST_SKIP() << "device names are Windows's";
+  TempFolder folder;
+  for (const char* name : {"NUL", "nul.bin", "COM1"}) {
+    SCOPED_TRACE(name);
+    const cli_test::CliRun run = RunCli({"make", "-o", folder / name, "--model", "NVR-1"});
+    EXPECT_EQ(run.exitCode, 1) << run.out << run.err;
+    EXPECT_NE(run.err.find("is not a regular file"), std::string::npos) << run.err;
+    EXPECT_EQ(run.out, "");
+    EXPECT_TRUE(Entries(folder.Path()).empty());
+  }
+}
+
 // A batch's output names as the file system of each build takes them.
 struct BatchNames {
   const char* label;
