@@ -116,7 +116,9 @@ StepResult StagePackage(const RunPaths& paths, const OemSelection& selection, in
   if (!result.refusal) result.refusal = std::move(copy);
   if (options.reproducible && !StampPackage(paths, options.epochSeconds)) {
     StepResult failed = Failed(std::nullopt);
-    failed.refusal = SystemRefused("set the package's times");
+    failed.refusal = SystemRefused("give the package's files the moment " +
+                                   std::to_string(options.epochSeconds) +
+                                   " (seconds since 1970)");
     return failed;
   }
   return result;

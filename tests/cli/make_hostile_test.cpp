@@ -328,6 +328,32 @@ TEST(MakeReproducibleMoment, OutOfRangeIsRefusedWithAClearError) {
   }
 }
 
+// Moments the archive records but the temporary folder's file system may not (ext4 ends in
+// 2446 and clamps later times without a word): two moments never give one image.
+TEST(MakeReproducibleMoment, TwoMomentsNeverGiveOneImage) {
+  std::vector<std::string> digests;
+  for (const char* value : {"17000000000", "17000000002"}) {
+    SCOPED_TRACE(value);
+    TempFolder folder;
+    const EnvironmentValue moment("SOURCE_DATE_EPOCH", value);
+    const cli_test::CliRun run =
+        RunCli({"make", "-o", folder / "firmware.bin", "--model", "NVR-1", "--json"});
+    if (run.exitCode == 0) {
+      digests.push_back(run.Json()["sha256"].get<std::string>());
+      continue;
+    }
+    EXPECT_EQ(run.exitCode, 1);
+    EXPECT_NE(run.err.find(std::string("staging the package: cannot give the package's files the moment ") +
+                           value),
+              std::string::npos)
+        << run.err;
+    EXPECT_FALSE(testing_support::FileExists(folder / "firmware.bin"));
+  }
+  if (digests.size() == 2) {
+    EXPECT_NE(digests[0], digests[1]);
+  }
+}
+
 // The dialog leaves every other choice out of a clear-all image; make does the same, and
 // says so.
 TEST(MakeClearAll, SaysWhatItLeavesOut) {
