@@ -32,6 +32,9 @@ int RunExtract(const ExtractRequest& request) {
   const inspect::ExtractOutcome outcome =
       inspect::ExtractImage(request.image, request.folder, options, describe, reader);
   for (const std::string& path : outcome.written) std::printf("%s\n", path.c_str());
+  for (const std::string& path : outcome.removed) {
+    PrintError(path, "removed: a part of an earlier image that this image does not have");
+  }
   switch (outcome.status) {
     case inspect::ExtractOutcome::Status::Done:
       return kExitOk;

@@ -2,6 +2,8 @@
 #include <atomic>
 #include <cstdio>
 #include <mutex>
+#include <optional>
+#include <utility>
 #include <string>
 #include <thread>
 #include <vector>
@@ -13,6 +15,7 @@
 #include "platform/console_text.h"
 #include "platform/file_system.h"
 #include "platform/quiet_stdout.h"
+#include "platform/same_file.h"
 #include "platform/encoding.h"
 #include "image_report/write_reports.h"
 #include "package/archive_builder.h"
@@ -39,10 +42,25 @@ bool Options(const MakeRequest& request, VariantOptions& options) {
     return false;
   }
   // The usual convention: a set SOURCE_DATE_EPOCH asks for a reproducible result.
-  const bool fromEnvironment = std::getenv("SOURCE_DATE_EPOCH") != nullptr;
+  const char* moment = std::getenv("SOURCE_DATE_EPOCH");
+  const bool fromEnvironment = moment != nullptr && *moment != '\0';
   options.make.reproducible = request.reproducible || fromEnvironment;
   options.make.epochSeconds = epoch;
   return true;
+}
+
+// The choices a clear-all image leaves out, as the dialog does, named as they were given.
+std::vector<std::string> DroppedByClearAll(const Variant& variant) {
+  if (!variant.clearAll) return {};
+  std::vector<std::string> dropped;
+  if (variant.model) dropped.push_back("--model " + *variant.model);
+  const std::pair<const char*, const std::optional<std::string>*> pictures[] = {
+      {"--boot-logo", &variant.bootLogo}, {"--idle-channel", &variant.idleChannel},
+      {"--single-ipc", &variant.singleIpc}, {"--version-logo", &variant.versionLogo}};
+  for (const auto& picture : pictures) {
+    if (*picture.second) dropped.push_back(std::string(picture.first) + " " + platform::ToUtf8(**picture.second));
+  }
+  return dropped;
 }
 
 int MakeOne(const MakeRequest& request, const VariantOptions& options, const signing::UnlockedKey* key) {
@@ -50,6 +68,10 @@ int MakeOne(const MakeRequest& request, const VariantOptions& options, const sig
   {
     const platform::QuietStdout quiet;
     result = MakeVariant(request.variant, options);
+  }
+  for (const std::string& dropped : DroppedByClearAll(request.variant)) {
+    result.warnings.push_back("--clear-all leaves " + dropped +
+                              " out: the image only clears all customisation");
   }
   const std::string output = platform::ToUtf8(request.variant.output);
   TellFindings(output, result);
@@ -133,10 +155,20 @@ int MakeBatch(const MakeRequest& request, const VariantOptions& options, const s
     ErrorLine(platform::ToUtf8(request.manifest), error);
     return kExitError;
   }
+  for (const Variant& variant : variants) {
+    if (platform::SameFile(variant.output, request.manifest)) {
+      ErrorLine(platform::ToUtf8(request.manifest),
+                "the manifest is the output of " + platform::ToUtf8(variant.name));
+      return kExitError;
+    }
+  }
+  OutputClaims claims;
+  VariantOptions batchOptions = options;
+  batchOptions.claims = &claims;
   std::vector<VariantResult> results;
   {
     const platform::QuietStdout quiet;
-    results = MakeAll(variants, options, request.jobs);
+    results = MakeAll(variants, batchOptions, request.jobs);
   }
   std::size_t failed = 0;
   nlohmann::json summary = nlohmann::json::array();

@@ -5,9 +5,10 @@
 #include <cerrno>
 #include <cstring>
 #include <optional>
-#include <set>
+#include <map>
 
 #include "platform/encoding.h"
+#include "platform/file_names.h"
 #include "platform/raw_file.h"
 #include "platform/text_rules.h"
 
@@ -88,7 +89,12 @@ std::vector<Variant> Parse(const json& manifest, const std::string& base,
     throw Problem{"\"variants\" must be a list of at least one variant"};
   }
   std::vector<Variant> variants;
-  std::set<std::string> outputs;
+  const platform::FileNameRules rules = platform::NativeFileNameRules();
+  struct Earlier {
+    std::size_t number;
+    std::string output;
+  };
+  std::map<std::string, Earlier> outputs;  // by the file system's key
   std::size_t number = 0;
   for (const json& entry : manifest["variants"]) {
     ++number;
@@ -105,7 +111,18 @@ std::vector<Variant> Parse(const json& manifest, const std::string& base,
       throw Problem{where + ": \"output\" must be a file name, without a folder"};
     }
     const std::string output = entry["output"].get<std::string>();
-    if (!outputs.insert(output).second) throw Problem{where + ": output \"" + output + "\" is used twice"};
+    // Checked as the file system will take the name: one it would change, or two it takes
+    // for one file, would give two variants' images one file.
+    const std::string problem = platform::FileNameProblem(output, rules);
+    if (!problem.empty()) throw Problem{where + ": output " + json(output).dump() + " " + problem};
+    const auto first = outputs.emplace(platform::FileNameKey(output, rules), Earlier{number, output});
+    if (!first.second) {
+      const Earlier& earlier = first.first->second;
+      throw Problem{where + ": output " + json(output).dump() +
+                    (earlier.output == output ? " is used twice" : " is one file with " +
+                                                                       json(earlier.output).dump()) +
+                    " (variant " + std::to_string(earlier.number) + ")"};
+    }
     variant.output = outputFolder + Native(output);
     const std::optional<std::string> name =
         entry.contains("name") ? Text(entry["name"], "name", where) : std::nullopt;
@@ -122,7 +139,7 @@ bool ReadJsonFile(const std::string& path, json& value, std::string& error) {
   // Regular files only: a folder or a device given as the manifest is refused, not read.
   platform::RawFile file;
   if (!file.OpenForReading(path.c_str())) {
-    error = std::string("cannot open: ") + std::strerror(errno);
+    error = "cannot open: " + platform::OpenFailureText(errno);
     return false;
   }
   std::string text;

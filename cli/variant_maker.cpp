@@ -1,7 +1,9 @@
 #include "cli/variant_maker.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
+#include <mutex>
 #include <utility>
 
 #include "cli/cli_output.h"
@@ -13,10 +15,13 @@
 #include "inspect/scratch_folder.h"
 #include "inspect/in_process_reader.h"
 #include "inspect/verify_image.h"
+#include "package/archiver.h"
 #include "package/path_helpers.h"
 #include "platform/encoding.h"
 #include "platform/file_system.h"
 #include "platform/move_path.h"
+#include "platform/same_file.h"
+#include "platform/system_error.h"
 #include "platform/sha256.h"
 #include "platform/unique_name.h"
 #include "preflight/picture_rules.h"
@@ -155,6 +160,37 @@ bool Verified(const std::string& image, const generate::OemSelection& selection,
   return true;
 }
 
+// Moves the finished image to `output`, looking again just before: what stands there may have
+// changed while the image was made, and a batch's earlier image may stand there under
+// another spelling.
+bool GiveName(const std::string& image, const std::string& output,
+              const generate::OemSelection& selection, OutputClaims* claims,
+              VariantResult& result) {
+  std::unique_lock<std::mutex> held;
+  if (claims != nullptr) held = std::unique_lock<std::mutex>(claims->lock);
+  std::string refusal = generate::OutputRefusal(output, selection);
+  if (refusal.empty() && !generate::CheckOutputIsNotBootLogo(output, selection).ok) {
+    refusal = platform::ToUtf8(output) + " is the boot logo chosen; the image needs another name";
+  }
+  for (std::size_t i = 0; refusal.empty() && claims != nullptr && i < claims->made.size(); ++i) {
+    if (platform::SameFile(output, claims->made[i])) {
+      refusal = platform::ToUtf8(output) + " is the file another variant's image was just given (" +
+                platform::ToUtf8(claims->made[i]) + ")";
+    }
+  }
+  if (!refusal.empty()) {
+    result.error = refusal;
+    return false;
+  }
+  if (!platform::MovePath(image, output, true)) {
+    result.error = "cannot give the image its name " + platform::ToUtf8(output) + ": " +
+                   platform::ToUtf8(platform::LastSystemError());
+    return false;
+  }
+  if (claims != nullptr) claims->made.push_back(output);
+  return true;
+}
+
 }  // namespace
 
 VariantResult MakeVariant(const Variant& variant, const VariantOptions& options) {
@@ -184,10 +220,9 @@ VariantResult MakeVariant(const Variant& variant, const VariantOptions& options)
     return Failed(result, "cannot read the image made back");
   }
   result.sha256 = platform::ToHex(digest);
-  if (!platform::MovePath(request.output, variant.output, true)) {
+  if (!GiveName(request.output, variant.output, made.selection, options.claims, result)) {
     platform::RemoveFile(request.output);
-    return Failed(result, "cannot give the image its name " +
-                              platform::ToUtf8(variant.output));
+    return result;
   }
   result.ok = true;
   return result;
@@ -223,13 +258,20 @@ bool ReproducibleEpoch(std::int64_t& seconds, std::string& error) {
   seconds = 0;
   const char* text = std::getenv("SOURCE_DATE_EPOCH");
   if (text == nullptr || *text == '\0') return true;
-  char* end = nullptr;
-  const long long value = std::strtoll(text, &end, 10);
-  if (*end != '\0' || value < 0) {
-    error = std::string("SOURCE_DATE_EPOCH is not a number of seconds: ") + text;
+  const std::string value = text;
+  // Digits only: no sign, blank or fraction that a looser reading would quietly drop.
+  if (value.find_first_not_of("0123456789") != std::string::npos) {
+    error = "SOURCE_DATE_EPOCH is not a whole number of seconds since 1970: " + value;
     return false;
   }
-  seconds = value;
+  const std::string latest = std::to_string(package::kLatestArchiveTimeSeconds);
+  const std::string digits = value.substr(std::min(value.find_first_not_of('0'), value.size()));
+  if (digits.size() > latest.size() || (digits.size() == latest.size() && digits > latest)) {
+    error = "SOURCE_DATE_EPOCH is later than the archive can record (at most " + latest +
+            " seconds since 1970): " + value;
+    return false;
+  }
+  seconds = digits.empty() ? 0 : std::stoll(digits);
   return true;
 }
 

@@ -3,6 +3,7 @@
 #include <nlohmann/json.hpp>
 
 #include <cstdint>
+#include <mutex>
 #include <optional>
 #include <string>
 #include <vector>
@@ -25,9 +26,18 @@ struct Variant {
   bool clearAll = false;
 };
 
+// The files a batch has given images to so far. Two names the file system takes for one file
+// (another case or a trailing dot on Windows, say) must never both get an image: the second
+// would replace the first while both report it made.
+struct OutputClaims {
+  std::mutex lock;
+  std::vector<std::string> made;
+};
+
 struct VariantOptions {
   bool strict = false;  // picture warnings stop the variant
   generate::MakeOptions make;
+  OutputClaims* claims = nullptr;  // a batch's; none for a single image
 };
 
 struct SectionSummary {
@@ -64,7 +74,7 @@ bool PicturesPass(const generate::OemSelection& selection, bool strict, VariantR
 nlohmann::json VariantJson(const Variant& variant, const VariantResult& result);
 
 // The epoch reproducible runs take: SOURCE_DATE_EPOCH when set (false when it is not a
-// plain number of seconds), else 0.
+// plain number of seconds, or later than the archive can record), else 0.
 bool ReproducibleEpoch(std::int64_t& seconds, std::string& error);
 
 }  // namespace cli

@@ -2,7 +2,9 @@
 
 #include "generate/validate_selection.h"
 #include "package/path_helpers.h"
+#include "platform/encoding.h"
 #include "platform/file_system.h"
+#include "platform/same_file.h"
 #include "platform/text_rules.h"
 
 namespace generate {
@@ -18,7 +20,42 @@ std::string Why(const StepResult& result, const char* utf8Otherwise) {
   return result.notice ? result.notice->text : std::string(utf8Otherwise);
 }
 
+// Which step failed and, where the system said, why: "<step>: cannot <action>: <reason>".
+std::string Told(const char* step, const Refusal& refusal) {
+  return std::string(step) + ": cannot " + refusal.action +
+         (refusal.reason.empty() ? std::string() : ": " + refusal.reason);
+}
+
+std::string Why(const StepResult& result, const char* step, const char* utf8Otherwise) {
+  return result.refusal ? Told(step, *result.refusal) : Why(result, utf8Otherwise);
+}
+
 }  // namespace
+
+std::string OutputRefusal(const std::string& output, const OemSelection& selection) {
+  const std::string shown = platform::ToUtf8(output);
+  platform::FileStatus status;
+  // A device such as Windows's NUL answers a status query although no search finds it.
+  const bool known = platform::StatPath(output, status);
+  if ((known && !status.isRegularFile) || (!known && platform::PathExists(output))) {
+    return shown + " exists and is not a regular file (a folder, device or pipe is never replaced)";
+  }
+  const struct {
+    int chosen;
+    const std::string* path;
+    const char* what;
+  } bitmaps[] = {
+      {selection.useIdleChannel, &selection.idleChannelPath, "the idle-channel picture"},
+      {selection.useSingleIpc, &selection.singleIpcPath, "the channel-not-added picture"},
+      {selection.useVersionLogo, &selection.versionLogoPath, "the version-information picture"},
+  };
+  for (const auto& bitmap : bitmaps) {
+    if (bitmap.chosen == 1 && platform::SameFile(output, *bitmap.path)) {
+      return shown + " is " + bitmap.what + " chosen; the image needs another name";
+    }
+  }
+  return std::string();
+}
 
 MakeOutcome MakeImage(const MakeRequest& request, platform::Clock& clock,
                       const package::ArchiverRun& archiver) {
@@ -36,29 +73,33 @@ MakeOutcome MakeImage(const MakeRequest& request, platform::Clock& clock,
     if (output->empty()) continue;
     const StepResult distinct = CheckOutputIsNotBootLogo(*output, outcome.selection);
     if (!distinct.ok) return Refused(outcome, Why(distinct, ""));
+    const std::string refusal = OutputRefusal(*output, outcome.selection);
+    if (!refusal.empty()) return Refused(outcome, refusal);
   }
 
   RunPaths paths;
   const StepResult folder = MakeWorkingFolder(tempDir, stamp, rules, paths);
-  if (!folder.ok) return Refused(outcome, Why(folder, "cannot make a working folder"));
+  if (!folder.ok) return Refused(outcome, Why(folder, "staging the package", "cannot make a working folder"));
   const int clearAll = request.choices.clearAll ? 1 : 0;
+  // Unlike the dialog, a picture left out of the package stops the image here.
   StepResult step = StagePackage(paths, outcome.selection, clearAll, request.options);
-  if (!step.ok) {
+  if (!step.ok || step.refusal) {
     package::DeleteFolderTree(paths.workingFolder);
-    return Refused(outcome, Why(step, "cannot write the package"));
+    return Refused(outcome, Why(step, "staging the package", "cannot write the package"));
   }
   step = PackArchive(paths, clock, request.options, archiver);
   if (!step.ok) {
     package::DeleteFolderTree(paths.workingFolder);
-    return Refused(outcome, Why(step, "cannot pack the package"));
+    return Refused(outcome, Why(step, "packing the package", "cannot pack the package"));
   }
   outcome.bootLogo = BootLogoToWrite(outcome.selection);
   Notice told;
-  const int written = WriteImageFile(paths, outcome.bootLogo, request.output, told);
+  Refusal refusal;
+  const int written = WriteImageFile(paths, outcome.bootLogo, request.output, told, &refusal);
   package::DeleteFolderTree(paths.workingFolder);
   if (written != 0) {
     platform::RemoveFile(request.output);
-    return Refused(outcome, told.text);
+    return Refused(outcome, Told("writing the image", refusal));
   }
   step = ReadImageBack(request.output);
   if (!step.ok) {

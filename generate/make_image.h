@@ -31,10 +31,18 @@ struct MakeOutcome {
   std::string bootLogo;
 };
 
+// Why no image may be given the name `output`, in UTF-8; empty when one may. Renaming over
+// an entry that is not a regular file (a folder, a device, a pipe) would replace that entry,
+// and an output that is one of the chosen bitmaps, under any spelling, would destroy the
+// operator's picture. (The boot logo has its own check, shared with the dialog.)
+std::string OutputRefusal(const std::string& output, const OemSelection& selection);
+
 // Validates the choices as the dialog does (a model name GBK cannot hold is refused: the
 // documents could not carry it), stages and packs the package, writes the image to
-// `request.output` and reads it back. The working folder is removed whatever happens; a
-// failure after the image was begun removes `request.output` too.
+// `request.output` and reads it back. Outputs that OutputRefusal refuses are refused first.
+// The working folder is removed whatever happens; a failure after the image was begun removes
+// `request.output` too. A failure of the system says which step failed and the system's
+// reason; a picture the dialog would leave out of the package stops the image.
 MakeOutcome MakeImage(const MakeRequest& request, platform::Clock& clock,
                       const package::ArchiverRun& archiver = package::DefaultArchiver());
 

@@ -2,6 +2,7 @@
 
 #include <cerrno>
 #include <cstring>
+#include <utility>
 
 #include "generate/archive_limit.h"
 #include "image/image_checker.h"
@@ -13,19 +14,35 @@
 #include "platform/entry_stamp.h"
 #include "platform/file_system.h"
 #include "platform/same_file.h"
+#include "platform/system_error.h"
 #include "platform/temp_dir.h"
 
 namespace generate {
 namespace {
 
+// The writer's result when it cannot create its output.
+constexpr int kCannotCreateOutput = -7;
+
 StepResult Done() { return StepResult{}; }
 
-StepResult Failed(std::optional<Notice> notice) { return StepResult{false, std::move(notice)}; }
+StepResult Failed(std::optional<Notice> notice) {
+  return StepResult{false, std::move(notice), std::nullopt};
+}
+
+Refusal SystemRefused(const std::string& action) {
+  return Refusal{action, platform::ToUtf8(platform::LastSystemError())};
+}
+
+// The C run time's reason, for the document and image writers, which go through it.
+Refusal RunTimeRefused(const std::string& action, int error) {
+  return Refusal{action, error == 0 ? std::string() : platform::ToUtf8(std::strerror(error))};
+}
 
 // A chosen picture missing from the package would still give an image the recorder takes,
 // one that never shows the picture: so a picture that cannot be copied (gone or changed into
-// a folder since it was checked, unreadable, no room) stops the run, naming it.
-std::optional<Notice> CopyPictures(const RunPaths& paths, const OemSelection& selection) {
+// a folder since it was checked, unreadable, no room) stops the run, naming it, with the
+// system's reason for the front ends that say it.
+std::optional<StepResult> CopyPictures(const RunPaths& paths, const OemSelection& selection) {
   const struct {
     int use;
     const std::string& from;
@@ -37,7 +54,11 @@ std::optional<Notice> CopyPictures(const RunPaths& paths, const OemSelection& se
   };
   for (const auto& picture : pictures) {
     if (picture.use == 1 && !platform::CopyFileOver(picture.from, picture.to)) {
-      return PathNotice(picture.from, "文件无法复制到定制包中，固件未生成，请检查该文件后重新生成!");
+      StepResult failed =
+          Failed(PathNotice(picture.from, "文件无法复制到定制包中，固件未生成，请检查该文件后重新生成!"));
+      failed.refusal = SystemRefused("copy " + platform::ToUtf8(picture.from) + " to " +
+                                     platform::ToUtf8(picture.to));
+      return failed;
     }
   }
   return std::nullopt;
@@ -76,7 +97,9 @@ StepResult MakeWorkingFolder(const std::string& tempDir, const std::string& stam
                              const platform::TextRules& rules, RunPaths& paths) {
   std::string made;
   if (!platform::MakeUniqueFolder(tempDir, WorkingFolderPrefix(stamp), made)) {
-    return Failed(std::nullopt);
+    StepResult failed = Failed(std::nullopt);
+    failed.refusal = SystemRefused("make a working folder in " + platform::ToUtf8(tempDir));
+    return failed;
   }
   paths = ComposeRunPaths(made + rules.separator, package::GetModuleDir(), rules);
   return Done();
@@ -85,15 +108,27 @@ StepResult MakeWorkingFolder(const std::string& tempDir, const std::string& stam
 StepResult StagePackage(const RunPaths& paths, const OemSelection& selection, int clearAll,
                         const MakeOptions& options) {
   package::CreateFolderChain(paths.packageFolder);
-  if (package::WriteCurrentConfig(paths.currentConfig, clearAll) == 0) return Failed(std::nullopt);
-  if (selection.useModel == 1) {
-    package::WriteGbkSpecificConfig(1, paths.specificConfig, selection.modelGbk);
+  errno = 0;
+  if (package::WriteCurrentConfig(paths.currentConfig, clearAll) == 0) {
+    StepResult failed = Failed(std::nullopt);
+    failed.refusal = RunTimeRefused("write " + platform::ToUtf8(paths.currentConfig), errno);
+    return failed;
   }
-  if (std::optional<Notice> uncopied = CopyPictures(paths, selection)) return Failed(uncopied);
+  StepResult result = Done();
+  errno = 0;
+  if (selection.useModel == 1 &&
+      !package::WriteGbkSpecificConfig(1, paths.specificConfig, selection.modelGbk)) {
+    result.refusal = RunTimeRefused("write " + platform::ToUtf8(paths.specificConfig), errno);
+  }
+  if (std::optional<StepResult> uncopied = CopyPictures(paths, selection)) return *uncopied;
   if (options.reproducible && !StampPackage(paths, options.epochSeconds)) {
-    return Failed(std::nullopt);
+    StepResult failed = Failed(std::nullopt);
+    failed.refusal = SystemRefused("give the package's files the moment " +
+                                   std::to_string(options.epochSeconds) +
+                                   " (seconds since 1970)");
+    return failed;
   }
-  return Done();
+  return result;
 }
 
 StepResult PackArchive(const RunPaths& paths, platform::Clock& clock, const MakeOptions& options,
@@ -103,12 +138,23 @@ StepResult PackArchive(const RunPaths& paths, platform::Clock& clock, const Make
   const package::ArchiveBuild build = package::BuildArchiveQuietly(
       archiver, paths.packageFolder, paths.normalizedWorkingFolder, "cust", clock, archiveOptions);
   if (!build.made) {
-    if (build.failure.empty()) return Failed(std::nullopt);
-    return Failed(Notice{Notice::Box::Plain, build.failure});
+    StepResult failed =
+        Failed(build.failure.empty() ? std::nullopt
+                                     : std::optional<Notice>(Notice{Notice::Box::Plain, build.failure}));
+    failed.refusal = Refusal{
+        "pack the package with 7-Zip",
+        build.archiverExitCode < 0
+            ? std::string("7-Zip could not be run to its end")
+            : "7-Zip ended with exit code " + std::to_string(build.archiverExitCode) +
+                  " (a fatal error, such as a full disk)"};
+    return failed;
   }
   platform::FileStatus status;
   if (!platform::StatPath(paths.archive, status)) {
-    return Failed(ErrorNotice("生成定制压缩文件失败。"));
+    StepResult failed = Failed(ErrorNotice("生成定制压缩文件失败。"));
+    failed.refusal = Refusal{"copy the archive to " + platform::ToUtf8(paths.archive),
+                             platform::ToUtf8(build.copyError)};
+    return failed;
   }
   if (!ArchiveFits(status.size)) {
     return Failed(Notice{Notice::Box::Error, ArchiveTooBigMessage(status.size)});
@@ -125,11 +171,17 @@ std::uint32_t SectionFlags(const std::string& bootLogo) {
 }
 
 int WriteImageFile(const RunPaths& paths, const std::string& bootLogo, const std::string& output,
-                   Notice& told) {
+                   Notice& told, Refusal* refusal) {
+  errno = 0;
   const int written = image::write_firmware_image(nullptr, nullptr, nullptr, paths.archive.c_str(),
                                                   nullptr, bootLogo.c_str(), nullptr, nullptr,
                                                   output.c_str(), SectionFlags(bootLogo));
+  const int error = errno;
   told = Notice{Notice::Box::App, written == 0 ? "固件生成成功！" : "固件生成失败！"};
+  if (written != 0 && refusal != nullptr) {
+    *refusal = RunTimeRefused(
+        (written == kCannotCreateOutput ? "create " : "write ") + platform::ToUtf8(output), error);
+  }
   return written;
 }
 

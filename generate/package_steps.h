@@ -16,11 +16,20 @@
 // command line into messages on standard error and an exit code.
 namespace generate {
 
+// What the system refused during a step, for front ends that say why (the dialog says
+// nothing of it): what could not be done, and the system's reason, in UTF-8.
+struct Refusal {
+  std::string action;  // "write <file>", "copy <picture> to <file>", ...
+  std::string reason;
+};
+
 // What one step did: whether the run goes on and, when there is something to say, what.
-// A step may fail without a notice where the dialog says nothing.
+// A step may fail without a notice where the dialog says nothing. `refusal` may be set also
+// when the step went on, where the dialog has always gone on without something.
 struct StepResult {
   bool ok = true;
   std::optional<Notice> notice;
+  std::optional<Refusal> refusal;
 };
 
 // How the package is staged and packed. Reproducible: every staged entry carries the moment
@@ -46,13 +55,15 @@ StepResult MakeWorkingFolder(const std::string& tempDir, const std::string& stam
                              const platform::TextRules& rules, RunPaths& paths);
 
 // Writes the documents and copies the chosen pictures into the package folder. Fails
-// silently when the documents cannot be written; a chosen picture that cannot be copied
-// fails the step with a notice naming it.
+// silently when the documents cannot be written (but `refusal` tells why a document failed);
+// a chosen picture that cannot be copied fails the step with a notice naming it, and
+// `refusal` gives the system's reason.
 StepResult StagePackage(const RunPaths& paths, const OemSelection& selection, int clearAll,
                         const MakeOptions& options);
 
 // Packs the package folder into the run's archive and checks it is small enough for a
-// recorder. `clock` gives the archive builder's pauses.
+// recorder. `clock` gives the archive builder's pauses. A failure's `refusal` says what the
+// archiver or the system answered.
 StepResult PackArchive(const RunPaths& paths, platform::Clock& clock, const MakeOptions& options,
                        const package::ArchiverRun& archiver = package::DefaultArchiver());
 
@@ -64,9 +75,11 @@ std::string BootLogoToWrite(const OemSelection& selection);
 std::uint32_t SectionFlags(const std::string& bootLogo);
 
 // Writes the image from the run's archive and the boot logo (empty: none). Returns the
-// writer's result, 0 on success, and sets `told` to the operator's box for it.
+// writer's result, 0 on success, and sets `told` to the operator's box for it; on a failure
+// `refusal`, when given, gets what failed and the system's reason (empty when the system
+// gave none, as for an input that changed while it was copied).
 int WriteImageFile(const RunPaths& paths, const std::string& bootLogo, const std::string& output,
-                   Notice& told);
+                   Notice& told, Refusal* refusal = nullptr);
 
 // Reads the file at `output` back as an image; a failure carries the run time's text for the
 // error number the checker left.

@@ -1,6 +1,7 @@
 #include "image/image_writer.h"
 
 #include <array>
+#include <cerrno>
 #include <cstdio>
 #include <cstring>
 
@@ -224,7 +225,10 @@ int write_firmware_image_as(const char* magic, const char* kernel, const char* r
 
   OutputStream stream(output);
   if (!stream.IsOpen()) {
+    // The box must not cost the caller the reason the output could not be made.
+    const int reason = errno;
     show_message_box("open firmware file error");
+    errno = reason;
     return -7;
   }
   ImageHeader header;

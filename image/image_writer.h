@@ -13,7 +13,8 @@ namespace image {
 // failure: an input that cannot be opened (folders, devices and pipes are refused), measured,
 // checksummed or read, inputs too large for the header's 32-bit fields, an input whose bytes
 // as copied differ in number or CRC from what the header records ("<section> changed while
-// the image was written"), or a failed write, flush or close of the output.
+// the image was written"), or a failed write, flush or close of the output. After a failure
+// of the system's (opening, reading, writing), errno holds its reason.
 int write_firmware_image(const char* kernel, const char* rootfs, const char* uboot, const char* tgz,
                          const char* oem, const char* logo, const char* kernelVersion,
                          const char* rootfsVersion, const char* output, std::uint32_t flags);

@@ -1,5 +1,8 @@
 #include "image_report/write_reports.h"
 
+#include <cerrno>
+#include <cstring>
+
 #include "image_report/page_from_image.h"
 #include "inspect/scratch_folder.h"
 #include "inspect/in_process_reader.h"
@@ -8,6 +11,7 @@
 #include "platform/encoding.h"
 #include "platform/file_system.h"
 #include "platform/move_path.h"
+#include "platform/system_error.h"
 #include "report/page_names.h"
 #include "report/render_index.h"
 #include "report/render_page.h"
@@ -19,8 +23,10 @@ bool PutInPlace(const inspect::ScratchFolder& staging, const std::string& folder
                 std::string& error) {
   target = inspect::JoinPath(folder, name);
   const std::string staged = staging / name;
+  errno = 0;
   if (!package::WriteByteFile(staged, text)) {
-    error = "cannot write " + staged;
+    // The system's reason matters here: a page named after a long image name may be too long.
+    error = "cannot write " + staged + (errno != 0 ? ": " + std::string(std::strerror(errno)) : "");
     return false;
   }
   platform::FileStatus status;
@@ -29,7 +35,7 @@ bool PutInPlace(const inspect::ScratchFolder& staging, const std::string& folder
     return false;
   }
   if (!platform::MovePath(staged, target, true)) {
-    error = "cannot put " + target + " in place";
+    error = "cannot put " + target + " in place: " + platform::ToUtf8(platform::LastSystemError());
     return false;
   }
   return true;

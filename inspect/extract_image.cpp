@@ -1,10 +1,12 @@
 #include "inspect/extract_image.h"
 
+#include <algorithm>
 #include <array>
 #include <memory>
 #include <utility>
 
 #include "image/image_header.h"
+#include "image/section_table.h"
 #include "inspect/image_scan.h"
 #include "inspect/remake_check.h"
 #include "inspect/scratch_folder.h"
@@ -181,6 +183,34 @@ std::string FinalName(const std::string& relative) {
                                                          : relative;
 }
 
+// The files of the package folder that an image made by this tool can hold, and so an
+// earlier unpacking may have left.
+constexpr const char* kPackageFiles[] = {"currentconfig.xml", "specific.xml", "idle_channel.bmp",
+                                         "singleipc.bmp", "versionlogo.bmp"};
+
+// The names an extraction writes that this one did not, as plain files in `folder`: removed,
+// so that what stands in the folder is one image's parts. Links and folders are no file of
+// ours and stay.
+std::vector<std::string> RemoveEarlierParts(const std::string& folder, const HeaderView& view,
+                                            bool unpacked, const std::vector<std::string>& written) {
+  std::vector<std::string> names;
+  for (const image::SectionKind& kind : image::kSectionKinds) {
+    if ((view.header.type & kind.flag) == 0) names.push_back(SectionFileName(kind.label));
+  }
+  if (unpacked) {
+    for (const char* name : kPackageFiles) names.push_back(JoinPath("cust", name));
+  }
+  std::vector<std::string> removed;
+  for (const std::string& name : names) {
+    const std::string target = JoinPath(folder, Native(name));
+    if (std::find(written.begin(), written.end(), target) != written.end()) continue;
+    platform::FileStatus status;
+    if (platform::IsLink(target) || !platform::StatPath(target, status) || !status.isRegularFile) continue;
+    if (platform::RemoveFile(target)) removed.push_back(target);
+  }
+  return removed;
+}
+
 }  // namespace
 
 std::string SectionFileName(const std::string& label) {
@@ -237,6 +267,7 @@ ExtractOutcome ExtractImage(const std::string& image, const std::string& folder,
     }
     outcome.written.push_back(target);
   }
+  if (options.force) outcome.removed = RemoveEarlierParts(folder, view, options.unpack, outcome.written);
   outcome.status = Status::Done;
   return outcome;
 }

@@ -35,6 +35,8 @@ struct ExtractOutcome {
   Status status = Status::Failed;
   std::string error;
   std::vector<std::string> written;  // the files put in place, in order
+  // With force: files of an earlier extraction that this image has no part for, removed.
+  std::vector<std::string> removed;
 };
 
 // The file a section is extracted to: "cust.7z" for tgz, "logo.jpg" for logo, "<label>.bin"
@@ -48,8 +50,10 @@ using HeaderDescriber = std::function<std::string(const HeaderView&)>;
 // name, the header as header.json and, with a manifest describer, image.json; with `unpack`, also the package's files. Every
 // file is first written whole in a private folder inside `folder` and only then moved to its
 // name, so a failure never leaves a half-written file there. Existing files are replaced only
-// with `force`. Archive entries that are not safely under cust/ refuse the whole unpacking
-// before anything is unpacked.
+// with `force`, which also removes, once every file is in place, the files of the names an
+// extraction writes that this image has no part for (a logo.jpg beside a header.json without a
+// logo): only those names, only plain files, nothing else in `folder`. Archive entries that are
+// not safely under cust/ refuse the whole unpacking before anything is unpacked.
 ExtractOutcome ExtractImage(const std::string& image, const std::string& folder,
                             const ExtractOptions& options, const HeaderDescriber& describe,
                             ArchiveReader& reader);

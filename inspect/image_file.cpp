@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "platform/file_system.h"
+#include "platform/raw_file.h"
 
 namespace inspect {
 
@@ -15,7 +16,7 @@ bool ImageFile::Open(const std::string& path, std::string& error) {
     return false;
   }
   if (!file_.OpenForReading(path.c_str())) {
-    error = std::strerror(errno);
+    error = platform::OpenFailureText(errno);
     return false;
   }
   const std::int64_t end = file_.SeekToEnd();

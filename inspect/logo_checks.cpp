@@ -31,6 +31,11 @@ LogoCheck CheckLogo(const unsigned char* data, std::size_t size) {
                                                   " bits per pixel, the dialog asks for 24"});
     }
   }
+  if (picture.bytesAfterEnd != 0) {
+    check.warnings.push_back({"logo-trailing-bytes",
+                              "logo has " + std::to_string(picture.bytesAfterEnd) +
+                                  " bytes after its end-of-image marker, which decoders ignore"});
+  }
   if (size >= kLogoSizeLimit) {
     check.warnings.push_back({"logo-file-size", "logo is " + std::to_string(size) +
                                                     " bytes, the dialog asks for under 128 KB"});

@@ -2,6 +2,8 @@
 
 #include <cstring>
 
+#include "preflight/jpeg_frame.h"
+
 namespace inspect {
 namespace {
 
@@ -32,6 +34,13 @@ bool IsStandalone(unsigned marker) { return marker == 0x01 || (marker >= 0xD0 &&
 void ReadJpeg(const unsigned char* data, std::size_t size, PictureInfo& info) {
   info.startMarker = true;
   info.endMarker = size >= 4 && data[size - 2] == 0xFF && data[size - 1] == 0xD9;
+  // The end where decoders find it, which the picture checks of make and pictures agree on:
+  // a logo padded after its end marker is the same picture.
+  const preflight::JpegStructure walked = preflight::WalkJpeg(data, size);
+  if (walked.walk == preflight::JpegWalk::Complete) {
+    info.endMarker = true;
+    info.bytesAfterEnd = size - walked.end;
+  }
   std::size_t at = 2;
   for (;;) {
     if (at >= size || data[at] != 0xFF) {

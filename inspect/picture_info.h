@@ -17,7 +17,9 @@ struct PictureInfo {
   std::uint32_t height = 0;
   unsigned bitsPerPixel = 0;  // JPEG: components times sample precision
   bool startMarker = false;   // JPEG: the file begins with start-of-image
-  bool endMarker = false;     // JPEG: the file ends with end-of-image
+  bool endMarker = false;     // JPEG: the picture ends with end-of-image
+  // JPEG: the bytes after the end-of-image marker, where decoders stop reading.
+  std::uint64_t bytesAfterEnd = 0;
   bool frameHeader = false;   // JPEG: a whole frame header was found
   std::string problem;        // empty when the structure holds together
 };

@@ -39,6 +39,8 @@ SevenZipReader::SevenZipReader(std::string archiver, std::string scratchFolder)
       outputPath_(JoinPath(scratchFolder, "7z-output.txt")),
       errorPath_(JoinPath(scratchFolder, "7z-errors.txt")) {}
 
+// Every command ends its switches with "--": a path or an archive's entry name that starts
+// with "-" is then a name, never a switch.
 bool SevenZipReader::Run(const std::vector<std::string>& arguments, int& exitCode,
                          std::string& error) {
   platform::Command command;
@@ -69,7 +71,7 @@ ArchiveListing SevenZipReader::List(const std::string& archive) {
   ArchiveListing listing;
   int exitCode = 0;
   // -t7z: the section must be a 7z archive, whatever else 7-Zip could open it as.
-  if (!Run({"l", "-slt", "-t7z", "-sccUTF-8", archive}, exitCode, listing.error)) {
+  if (!Run({"l", "-slt", "-t7z", "-sccUTF-8", "--", archive}, exitCode, listing.error)) {
     return listing;
   }
   if (exitCode != 0) {
@@ -85,7 +87,7 @@ ArchiveListing SevenZipReader::List(const std::string& archive) {
 bool SevenZipReader::ReadEntry(const std::string& archive, const std::string& entryPath,
                                std::string& bytes, std::string& error) {
   int exitCode = 0;
-  if (!Run({"e", "-so", "-t7z", "-r-", archive, entryPath}, exitCode, error)) return false;
+  if (!Run({"e", "-so", "-t7z", "-r-", "--", archive, entryPath}, exitCode, error)) return false;
   if (exitCode != 0) {
     error = ErrorText();
     return false;
@@ -103,7 +105,7 @@ bool SevenZipReader::ReadEntries(const std::string& archive,
                                  std::vector<std::string>& bytes, std::string& error) {
   bytes.assign(wanted.size(), std::string());
   if (wanted.empty()) return true;
-  std::vector<std::string> arguments = {"e", "-so", "-t7z", "-r-", archive};
+  std::vector<std::string> arguments = {"e", "-so", "-t7z", "-r-", "--", archive};
   for (const ArchiveEntry& entry : wanted) arguments.push_back(entry.path);
   int exitCode = 0;
   if (!Run(arguments, exitCode, error)) return false;
@@ -135,7 +137,7 @@ bool SevenZipReader::ReadEntries(const std::string& archive,
 bool SevenZipReader::Unpack(const std::string& archive, const std::string& folder,
                             std::string& error) {
   int exitCode = 0;
-  if (!Run({"x", "-t7z", "-y", "-o" + folder, archive}, exitCode, error)) return false;
+  if (!Run({"x", "-t7z", "-y", "-o" + folder, "--", archive}, exitCode, error)) return false;
   if (exitCode != 0) {
     error = ErrorText();
     return false;

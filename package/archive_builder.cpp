@@ -6,6 +6,7 @@
 #include "package/path_helpers.h"
 #include "platform/file_system.h"
 #include "platform/process.h"
+#include "platform/system_error.h"
 #include "platform/temp_dir.h"
 #include "platform/text_rules.h"
 
@@ -19,15 +20,19 @@ constexpr unsigned kPauseAfterMs = 1000;
 // not read, after which the archive is still whole).
 constexpr int kFirstFatalExitCode = 2;
 
-// True when the archiver ran to its end without a fatal error.
+// True when the archiver ran to its end without a fatal error; `exitCode` is -1 when it did
+// not run to its end.
 bool RunArchiver(const ArchiverRun& archiver, const std::string& archive,
-                 const std::string& sourceFolder, const ArchiveOptions& options) {
+                 const std::string& sourceFolder, const ArchiveOptions& options, int& exitCode) {
+  exitCode = -1;
   if (archiver.program.empty()) return false;
-  int exitCode = 0;
+  int code = 0;
   const platform::RunOutcome outcome = platform::RunHiddenAndWait(
       ArchiverCommand(archiver.program, archive, sourceFolder, options), archiver.timeoutMs,
-      &exitCode);
-  return outcome == platform::RunOutcome::Finished && exitCode < kFirstFatalExitCode;
+      &code);
+  if (outcome != platform::RunOutcome::Finished) return false;
+  exitCode = code;
+  return code < kFirstFatalExitCode;
 }
 
 ArchiveBuild Failed() {
@@ -72,20 +77,28 @@ ArchiveBuild BuildArchiveQuietly(const ArchiverRun& archiver, const std::string&
   clock.Pause(kPauseBeforeMs);
 
   const std::string tempArchive = ownFolder + rules.separator + name + ".7z";
-  const bool made = RunArchiver(archiver, tempArchive, sourceFolder, options);
+  int exitCode = -1;
+  const bool made = RunArchiver(archiver, tempArchive, sourceFolder, options, exitCode);
   clock.Pause(kPauseAfterMs);
 
   // A failed or killed archiver may have left part of an archive: it must not pass for a
   // package.
   const bool built = made && platform::PathExists(tempArchive);
+  std::string copyError;
   if (built) {
     const std::string destArchive = destFolder + rules.separator + name + ".7z";
-    platform::CopyFileOver(tempArchive, destArchive);
+    if (!platform::CopyFileOver(tempArchive, destArchive)) copyError = platform::LastSystemError();
   }
   DeleteFolderTree(ownFolder);
-  if (!built) return Failed();
+  if (!built) {
+    ArchiveBuild failed = Failed();
+    failed.archiverExitCode = exitCode;
+    return failed;
+  }
   ArchiveBuild build;
   build.made = true;
+  // The dialog goes on to find the archive missing, as it always has.
+  build.copyError = copyError;
   return build;
 }
 

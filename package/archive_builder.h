@@ -34,6 +34,11 @@ struct ArchiveBuild {
   bool made = false;
   // When not made and something is to be said: the text of BuildArchive's box, in UTF-8.
   std::string failure;
+  // For callers that say why. Not made: the archiver's exit code (-1: it did not run to its
+  // end). Made: `copyError` is the system's reason when the archive could not be copied to
+  // its destination (empty when it was).
+  int archiverExitCode = -1;
+  std::string copyError;
 };
 
 // The archiver BuildArchive would run: beside the tool, else (POSIX) on PATH.

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <string>
 
 #include "platform/process.h"
@@ -27,6 +28,12 @@ std::string LocateArchiver(const std::string& moduleDir, const std::string& sear
 struct ArchiveOptions {
   bool reproducible = false;
 };
+
+// The last moment, in whole seconds since 1970, that an entry's time in the archive can hold:
+// 7z keeps Windows file times (100-nanosecond steps from 1601), which Windows takes only
+// below 2^63 steps, in the year 30828. The first is 1970 itself: earlier moments are not
+// what anyone means by a build's time.
+constexpr std::int64_t kLatestArchiveTimeSeconds = 922337203685LL - 11644473600LL;
 
 // Packs `sourceFolder` into the new 7z archive `archive`. The command line is for Windows
 // and the argument vector, which never passes through a shell, for POSIX; the vector also

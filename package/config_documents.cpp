@@ -57,7 +57,7 @@ void WriteSpecificConfig(int withModel, const std::string& path, const std::stri
   WriteGbkSpecificConfig(withModel, path, gbk);
 }
 
-void WriteGbkSpecificConfig(int withModel, const std::string& path, const std::string& gbk) {
+bool WriteGbkSpecificConfig(int withModel, const std::string& path, const std::string& gbk) {
   TiXmlDocument document;
   AddDeclaration(document);
   auto* root = new TiXmlElement("OEM_CONFIG");
@@ -65,7 +65,7 @@ void WriteGbkSpecificConfig(int withModel, const std::string& path, const std::s
   auto* system = new TiXmlElement("SYSTEM");
   if (withModel != 0) system->SetAttribute(std::string("DEVICETYPE"), gbk);
   root->LinkEndChild(system);
-  SaveDocument(document, path);
+  return SaveDocument(document, path);
 }
 
 }  // namespace package

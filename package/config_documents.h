@@ -14,7 +14,8 @@ int WriteCurrentConfig(const std::string& path, int clearAll);
 // as anything else: no file is written at all.
 void WriteSpecificConfig(int withModel, const std::string& path, const std::string& model);
 
-// The same document from a model name that is already GBK, written as it is.
-void WriteGbkSpecificConfig(int withModel, const std::string& path, const std::string& gbk);
+// The same document from a model name that is already GBK, written as it is. True when the
+// whole file was written.
+bool WriteGbkSpecificConfig(int withModel, const std::string& path, const std::string& gbk);
 
 }  // namespace package

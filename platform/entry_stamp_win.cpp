@@ -26,13 +26,23 @@ bool StampEntry(const std::string& path, std::int64_t unixSeconds, bool isFolder
     return false;
   }
   // A folder opens only with backup semantics.
-  const HANDLE handle = CreateFileA(path.c_str(), FILE_WRITE_ATTRIBUTES,
+  const HANDLE handle = CreateFileA(path.c_str(), FILE_READ_ATTRIBUTES | FILE_WRITE_ATTRIBUTES,
                                     FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
                                     OPEN_EXISTING, isFolder ? FILE_FLAG_BACKUP_SEMANTICS : 0, nullptr);
   if (handle == INVALID_HANDLE_VALUE) return false;
   const FILETIME time = ToFileTime(unixSeconds);
-  const BOOL set = SetFileTime(handle, &time, &time, &time);
+  BOOL set = SetFileTime(handle, &time, &time, &time);
+  // A file system may keep only part of the range and clamp the rest without a word: the
+  // entry must hold the moment asked for.
+  FILETIME kept{};
+  if (set != 0 && GetFileTime(handle, nullptr, nullptr, &kept) != 0 &&
+      (kept.dwLowDateTime != time.dwLowDateTime || kept.dwHighDateTime != time.dwHighDateTime)) {
+    SetLastError(ERROR_INVALID_PARAMETER);
+    set = FALSE;
+  }
+  const DWORD error = GetLastError();
   CloseHandle(handle);
+  SetLastError(error);
   return set != 0;
 }
 

@@ -15,6 +15,8 @@ bool PathExists(const std::string& path);
 struct FileStatus {
   std::uint64_t size = 0;
   bool isFolder = false;
+  // A file with bytes on a disk: not a folder, a device or a pipe.
+  bool isRegularFile = false;
 };
 // File status with a 64-bit size. False when the status cannot be read.
 bool StatPath(const std::string& path, FileStatus& out);

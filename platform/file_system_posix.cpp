@@ -69,6 +69,7 @@ bool StatPath(const std::string& path, FileStatus& out) {
   if (stat(path.c_str(), &status) != 0) return false;
   out.size = static_cast<std::uint64_t>(status.st_size);
   out.isFolder = S_ISDIR(status.st_mode);
+  out.isRegularFile = S_ISREG(status.st_mode);
   return true;
 }
 

@@ -53,6 +53,7 @@ bool StatPath(const std::string& path, FileStatus& out) {
   if (_stat64(path.c_str(), &status) != 0) return false;
   out.size = static_cast<std::uint64_t>(status.st_size);
   out.isFolder = (status.st_mode & _S_IFDIR) != 0;
+  out.isRegularFile = (status.st_mode & _S_IFMT) == _S_IFREG;
   return true;
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 
 namespace platform {
 
@@ -30,5 +31,9 @@ class RawFile {
  private:
   int handle_ = -1;
 };
+
+// Why OpenForReading failed, from the errno it left, in English: "not a regular file" for a
+// device or a pipe, the system's text for anything else.
+std::string OpenFailureText(int error);
 
 }  // namespace platform

@@ -113,6 +113,7 @@ JpegStructure WalkJpeg(const std::uint8_t* data, std::size_t size) {
         return Stop(std::move(out), JpegWalk::Damaged, "no frame header before the end of the image");
       }
       out.walk = JpegWalk::Complete;
+      out.end = pos;
       return out;
     }
     if (marker == 0x00 || marker == kStartOfImage) {

@@ -30,10 +30,12 @@ struct JpegStructure {
   bool hasFrame = false;
   JpegFrame frame;
   std::string detail;  // why Truncated or Damaged
+  std::size_t end = 0;  // Complete: the offset just past the end-of-image marker
 };
 
 // Walks the marker segments and entropy-coded data of a JPEG from its start-of-image marker
-// to its end-of-image marker. The data must begin with FF D8.
+// to its end-of-image marker, where decoders stop: what follows it (padding, say) is no part
+// of the picture. The data must begin with FF D8.
 JpegStructure WalkJpeg(const std::uint8_t* data, std::size_t size);
 
 // "baseline", "extended sequential", "progressive", "lossless", ... for a SOFn marker.

@@ -16,7 +16,7 @@ PictureInfo Unreadable(const char* what, int error) {
   info.detail = what;
   if (error != 0) {
     info.detail += ": ";
-    info.detail += std::strerror(error);
+    info.detail += platform::OpenFailureText(error);
   }
   return info;
 }

@@ -48,6 +48,8 @@ struct PictureInfo {
   std::optional<JpegFrame> jpeg;
   std::optional<BmpLayout> bmp;
   DecoderView decoder;
+  // A complete JPEG: the bytes after its end-of-image marker, which decoders ignore.
+  std::uint64_t bytesAfterEnd = 0;
 };
 
 // Reads what a picture's headers say about it, without decoding its pixels. Never throws on

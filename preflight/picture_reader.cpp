@@ -35,6 +35,7 @@ void ReadJpegInto(const std::uint8_t* data, std::size_t size, PictureInfo& info)
     case JpegWalk::Damaged: info.status = ReadStatus::Damaged; break;
   }
   info.detail = std::move(structure.detail);
+  if (structure.walk == JpegWalk::Complete) info.bytesAfterEnd = size - structure.end;
   if (structure.hasFrame) {
     info.width = structure.frame.width;
     info.height = structure.frame.height;

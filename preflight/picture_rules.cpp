@@ -63,6 +63,11 @@ class Checker {
     CheckByteLimit();
     if (!known) return std::move(findings_);
     if (info_.jpeg) CheckJpeg(*info_.jpeg);
+    if (info_.bytesAfterEnd != 0) {
+      Add(Severity::Note, Check::Structure,
+          Thousands(info_.bytesAfterEnd) + " bytes after the end-of-image marker",
+          "nothing after it (decoders stop at the marker and ignore them)");
+    }
     if (info_.bmp) CheckBmp(*info_.bmp);
     if (info_.width != 0) CheckDimensions();
     CheckDecodable();

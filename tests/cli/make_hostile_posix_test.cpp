@@ -1,0 +1,198 @@
+// tarnwick-cli make against what only POSIX can set up here: devices, FIFOs and links at the
+// output, and small or read-only file systems (mounted for the test, which needs root).
+#include <gtest/gtest.h>
+
+#include <sys/mount.h>
+#include <sys/stat.h>
+#include <sys/sysmacros.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "platform/program_path.h"
+#include "tests/cli/cli_run.h"
+#include "tests/support/file_bytes.h"
+#include "tests/support/temp_environment.h"
+#include "tests/support/temp_folder.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using cli_test::RunCli;
+using testing_support::Bytes;
+using testing_support::TempFolder;
+
+std::string Sample(const std::string& name) {
+  const std::string self = platform::ProgramPath();
+  return self.substr(0, self.rfind('/') + 1) + "preflight-pictures/" + name;
+}
+
+std::vector<std::string> MakeArguments(const std::string& output) {
+  return {"make", "-o", output, "--model", "NVR-1", "--boot-logo", Sample("defaults/logo.jpg"),
+          "--idle-channel", Sample("defaults/idle_channel.bmp")};
+}
+
+std::vector<std::string> Entries(const std::string& folder) {
+  std::vector<std::string> names;
+  for (const fs::directory_entry& entry : fs::directory_iterator(folder)) {
+    names.push_back(entry.path().filename().string());
+  }
+  std::sort(names.begin(), names.end());
+  return names;
+}
+
+// The kind of entry at `path` itself, with the device it names.
+struct Kind {
+  mode_t type = 0;
+  dev_t device = 0;
+  bool operator==(const Kind& other) const { return type == other.type && device == other.device; }
+};
+Kind KindAt(const std::string& path) {
+  struct stat status {};
+  if (lstat(path.c_str(), &status) != 0) return Kind{};
+  return Kind{static_cast<mode_t>(status.st_mode & S_IFMT), status.st_rdev};
+}
+
+// Each entry that is not a file stays what it was: exit 1, the reason, nothing beside it.
+TEST(MakeOutputPosix, ADeviceAFifoOrALinkToOneStaysWhatItIs) {
+  struct Case {
+    const char* label;
+    bool (*plant)(const std::string& path, const std::string& folder);
+  };
+  const Case cases[] = {
+      {"AFifo", [](const std::string& path, const std::string&) { return mkfifo(path.c_str(), 0600) == 0; }},
+      // A private node for the null device: /dev/null itself is never put at risk.
+      {"ACharacterDevice", [](const std::string& path, const std::string&) {
+         return mknod(path.c_str(), S_IFCHR | 0666, makedev(1, 3)) == 0;
+       }},
+      {"ALinkToAFifo", [](const std::string& path, const std::string& folder) {
+         return mkfifo((folder + "/fifo").c_str(), 0600) == 0 && symlink("fifo", path.c_str()) == 0;
+       }},
+      {"ADanglingLink", [](const std::string& path, const std::string&) {
+         return symlink("nowhere", path.c_str()) == 0;
+       }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.label);
+    TempFolder folder;
+    TempFolder temp;
+    const testing_support::TempEnvironment environment(temp.Path());
+    const std::string output = folder / "firmware.bin";
+    if (!c.plant(output, folder.Path())) {
+      // A device node needs root; everything else must be possible.
+      if (geteuid() == 0 || std::string(c.label) != "ACharacterDevice") ADD_FAILURE() << "cannot make the entry";
+      continue;
+    }
+    const Kind before = KindAt(output);
+    const std::vector<std::string> entries = Entries(folder.Path());
+    const cli_test::CliRun run = RunCli(MakeArguments(output));
+    EXPECT_EQ(run.exitCode, 1) << run.out << run.err;
+    EXPECT_NE(run.err.find("is not a regular file"), std::string::npos) << run.err;
+    EXPECT_EQ(run.out, "");
+    EXPECT_TRUE(KindAt(output) == before);
+    EXPECT_EQ(Entries(folder.Path()), entries);
+  }
+}
+
+// A file system of `kilobytes`, mounted at a fresh folder for the object's life; Mounted() is
+// false where the test may not mount (not root).
+class SmallFileSystem {
+ public:
+  explicit SmallFileSystem(unsigned kilobytes, bool readOnly = false) {
+    const std::string options = "size=" + std::to_string(kilobytes) + "k,mode=0700";
+    mounted_ = mount("tmpfs", folder_.Path().c_str(), "tmpfs", readOnly ? MS_RDONLY : 0,
+                     options.c_str()) == 0;
+  }
+  ~SmallFileSystem() {
+    if (mounted_) umount2(folder_.Path().c_str(), MNT_DETACH);
+  }
+  SmallFileSystem(const SmallFileSystem&) = delete;
+  SmallFileSystem& operator=(const SmallFileSystem&) = delete;
+  bool Mounted() const { return mounted_; }
+  const std::string& Path() const { return folder_.Path(); }
+
+ private:
+  TempFolder folder_;
+  bool mounted_ = false;
+};
+
+// Failures of the system name the step that failed and the system's reason; none blames a
+// picture, and none leaves anything behind.
+TEST(MakeFailsWithItsReasonPosix, AReadOnlyOrFullDiskAndAFullTemporaryFolder) {
+  struct Case {
+    const char* label;
+    unsigned outputKilobytes;  // 0: the test's own folder
+    bool readOnly;
+    unsigned tempKilobytes;  // 0: the test's own folder
+    const char* step;
+    const char* reason;
+  };
+  // The image is 1556 bytes of header, the archive and the 55 KB logo; the idle-channel
+  // bitmap is 39 KB.
+  const Case cases[] = {
+      {"AReadOnlyOutputFolder", 64, true, 0, "writing the image: cannot create ", "Read-only file system"},
+      {"AFullOutputDisk", 32, false, 0, "writing the image: cannot write ", "No space left on device"},
+      {"AFullTemporaryFolder", 0, false, 24, "staging the package: cannot copy ", "No space left on device"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.label);
+    std::unique_ptr<SmallFileSystem> outputDisk;
+    std::unique_ptr<SmallFileSystem> tempDisk;
+    TempFolder folder;
+    TempFolder temp;
+    std::string outputFolder = folder.Path();
+    std::string tempFolder = temp.Path();
+    if (c.outputKilobytes != 0) {
+      outputDisk = std::make_unique<SmallFileSystem>(c.outputKilobytes, c.readOnly);
+      outputFolder = outputDisk->Path();
+    }
+    if (c.tempKilobytes != 0) {
+      tempDisk = std::make_unique<SmallFileSystem>(c.tempKilobytes);
+      tempFolder = tempDisk->Path();
+    }
+    if ((outputDisk && !outputDisk->Mounted()) || (tempDisk && !tempDisk->Mounted())) {
+      GTEST_SKIP() << "mounting a small file system needs root";
+    }
+    const testing_support::TempEnvironment environment(tempFolder);
+    const cli_test::CliRun run = RunCli(MakeArguments(outputFolder + "/firmware.bin"));
+    EXPECT_EQ(run.exitCode, 1) << run.err;
+    EXPECT_NE(run.err.find(c.step), std::string::npos) << run.err;
+    EXPECT_NE(run.err.find(c.reason), std::string::npos) << run.err;
+    EXPECT_EQ(run.err.find("idle_channel.bmp could not be read"), std::string::npos) << run.err;
+    EXPECT_TRUE(Entries(outputFolder).empty()) << testing::PrintToString(Entries(outputFolder));
+  }
+}
+
+// A FIFO read as an image or a manifest is refused at once as "not a regular file": no wait
+// for a writer, and no "Invalid argument".
+TEST(ReadingPosix, AFifoIsNotARegularFile) {
+  TempFolder folder;
+  const std::string fifo = folder / "fifo";
+  ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+  const std::vector<std::vector<std::string>> commands = {
+      {"info", fifo}, {"verify", fifo}, {"make", "--batch", fifo, "-d", folder / "out"}};
+  for (const std::vector<std::string>& command : commands) {
+    SCOPED_TRACE(command.front());
+    const cli_test::CliRun run = RunCli(command);
+    EXPECT_EQ(run.exitCode, 2);
+    EXPECT_NE(run.err.find("not a regular file"), std::string::npos) << run.out << run.err;
+  }
+}
+
+// A page named after an image whose name is near the system's limit cannot be written; the
+// system's reason says why.
+TEST(ReportPosix, APageNameTooLongKeepsTheSystemsReason) {
+  TempFolder folder;
+  const std::string image = folder / (std::string(251, 'a') + ".bin");
+  ASSERT_EQ(RunCli({"make", "-o", image, "--model", "NVR-1"}).exitCode, 0);
+  const cli_test::CliRun run = RunCli({"report", image, "-o", folder / "pages"});
+  EXPECT_EQ(run.exitCode, 2);
+  EXPECT_NE(run.err.find(".bin.html: File name too long"), std::string::npos) << run.err;
+  EXPECT_TRUE(Entries(folder / "pages").empty());
+}
+
+}  // namespace
