@@ -51,6 +51,11 @@ class ListingReader : public inspect::ArchiveReader {
     bytes = document_;
     return true;
   }
+  inspect::ArchiveTest Test(const std::string&, const std::vector<inspect::ArchiveEntry>&) override {
+    inspect::ArchiveTest test;
+    test.status = inspect::ArchiveTest::Status::Passed;
+    return test;
+  }
   bool Unpack(const std::string&, const std::string&, std::string&) override { return false; }
 
  private:

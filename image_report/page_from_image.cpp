@@ -81,18 +81,16 @@ std::vector<unsigned char> ReadWholeFile(const std::string& path, std::uint64_t 
   return bytes;
 }
 
-// The package's files, unpacked by 7-Zip into a folder of their own when every entry is safe
-// to unpack; otherwise each wanted file is read from the archive on its own.
+// The package's files, unpacked by 7-Zip into a folder of their own when the check found the
+// package fit to unpack (see PackageCheck::unpackable); otherwise each wanted file is read
+// from the archive on its own, within its limit.
 class PackageFiles {
  public:
   PackageFiles(inspect::ArchiveReader& reader, std::string archive, const std::string& scratch,
-               const std::vector<inspect::ArchiveEntry>& entries)
-      : reader_(reader), archive_(std::move(archive)), entries_(entries) {
-    const bool safe = std::all_of(entries.begin(), entries.end(), [](const inspect::ArchiveEntry& entry) {
-      return inspect::UnsafeEntryReason(entry).empty() && inspect::InPackageFolder(entry);
-    });
+               const inspect::PackageCheck& package)
+      : reader_(reader), archive_(std::move(archive)), entries_(package.entries) {
     std::string error;
-    unpacked_ = safe && folder_.Create(scratch, "unpacked-", error) &&
+    unpacked_ = package.unpackable && folder_.Create(scratch, "unpacked-", error) &&
                 reader_.Unpack(archive_, folder_.Path(), error);
   }
 
@@ -196,7 +194,7 @@ bool ReadReportPage(const std::string& path, inspect::ArchiveReader& reader,
   page.packageRead = result.package && result.package->listed;
   if (page.packageRead) {
     PackageFiles files(reader, inspect::JoinPath(scratchFolder, "cust.7z"), scratchFolder,
-                       result.package->entries);
+                       *result.package);
     FillPackage(*result.package, files, page);
   }
   return true;

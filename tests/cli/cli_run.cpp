@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
+
 #include "platform/captured_run.h"
 #include "platform/program_path.h"
 #include "platform/text_rules.h"
@@ -21,12 +23,18 @@ nlohmann::json CliRun::Json() const {
   }
 }
 
-CliRun RunCli(const std::vector<std::string>& arguments) {
+std::string CliPath() {
   const std::string self = platform::ProgramPath();
   const char separator = platform::NativeRules().separator;
+  return self.substr(0, self.find_last_of(separator) + 1) +
+         (IsWindowsBuild() ? "tarnwick-cli.exe" : "tarnwick-cli");
+}
+
+CliRun RunCli(const std::vector<std::string>& arguments) { return RunCliAt(CliPath(), arguments); }
+
+CliRun RunCliAt(const std::string& program, const std::vector<std::string>& arguments) {
   platform::Command command;
-  command.program = self.substr(0, self.find_last_of(separator) + 1) +
-                    (IsWindowsBuild() ? "tarnwick-cli.exe" : "tarnwick-cli");
+  command.program = program;
   command.arguments = arguments;
   command.commandLine = "\"" + command.program + "\"";
   for (const std::string& argument : arguments) command.commandLine += " \"" + argument + "\"";
@@ -50,6 +58,21 @@ CliRun RunCli(const std::vector<std::string>& arguments) {
   run.out = text(streams / "out.txt");
   run.err = text(streams / "err.txt");
   return run;
+}
+
+std::vector<std::string> LeftInTemp(const std::string& folder) {
+  std::vector<std::string> names;
+  for (const std::filesystem::directory_entry& entry : std::filesystem::recursive_directory_iterator(std::filesystem::u8path(folder))) {
+    const std::filesystem::path relative = entry.path().lexically_relative(std::filesystem::u8path(folder));
+    const std::string top = relative.begin()->u8string();
+    if (top.rfind("tarnwick-test-", 0) == 0) continue;
+    // "tarnwick-" and the user's number; the working folders of a run have other names.
+    const bool userFolder = relative.parent_path().empty() && entry.is_directory() &&
+                            top.rfind("tarnwick-", 0) == 0 && top.size() > 9 &&
+                            top.find_first_not_of("0123456789", 9) == std::string::npos;
+    if (!userFolder) names.push_back(relative.u8string());
+  }
+  return names;
 }
 
 }  // namespace cli_test
