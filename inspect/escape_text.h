@@ -9,6 +9,11 @@ namespace inspect {
 // \xNN, so a text from an untrusted header can be shown and put into JSON safely.
 std::string EscapeBytes(const char* data, std::size_t size);
 
+// Text for a terminal: every control character (below 0x20, and DEL) as \xNN, so that an
+// untrusted text cannot move the cursor or erase a line; other bytes, backslashes too, are
+// kept, since they may be the system code page's double-byte characters.
+std::string EscapeControls(const std::string& text);
+
 // A zero-filled text field: its bytes up to the first zero (all of them when it has none),
 // escaped.
 template <std::size_t N>

@@ -50,7 +50,9 @@ bool CheckEntries(const std::vector<ArchiveEntry>& entries, const platform::Text
       sound = false;
       continue;
     }
-    if (!InPackageFolder(entry)) {
+    ArchiveEntry keyed = entry;
+    keyed.name = FileKey(entry.name, rules);
+    if (!InPackageFolder(keyed)) {
       findings.push_back({"archive-entry", "\"" + entry.name + "\" is not under cust/"});
       sound = false;
       continue;
@@ -60,7 +62,7 @@ bool CheckEntries(const std::vector<ArchiveEntry>& entries, const platform::Text
                           entry.name + " is encrypted: the recorder cannot unpack it"});
       sound = false;
     }
-    const auto inserted = seen.emplace(FileKey(entry.name, rules), &entry);
+    const auto inserted = seen.emplace(keyed.name, &entry);
     if (inserted.second) continue;
     const ArchiveEntry& first = *inserted.first->second;
     if (first.folder && entry.folder) continue;  // one folder listed twice makes one folder

@@ -262,6 +262,104 @@ std::vector<Case> DecodingCases() {
 INSTANTIATE_TEST_SUITE_P(Decoding, VerifyPackage, ::testing::ValuesIn(DecodingCases()),
                          [](const auto& param) { return param.param.name; });
 
+Bytes Text(const std::string& text) { return Bytes(text.begin(), text.end()); }
+
+std::string Nested(std::size_t depth) {
+  std::string text;
+  for (std::size_t i = 0; i < depth; ++i) text += "<a>";
+  for (std::size_t i = 0; i < depth; ++i) text += "</a>";
+  return text;
+}
+
+// A package folder of its own, packed by 7-Zip with `switches`.
+Bytes PackedWith(Fixture& f, const std::string& name, const std::vector<StoredEntry>& entries,
+                 const std::vector<std::string>& switches) {
+  const fs::path root = fs::path(f.folder.Path()) / name;
+  fs::create_directories(root / "cust");
+  for (const StoredEntry& entry : entries) {
+    if (!entry.folder) testing_support::WriteBytes((root / entry.name).string(), entry.data);
+  }
+  return Packed(root, switches);
+}
+
+std::vector<Case> HostileCases() {
+  const Bytes otherModel = Text("<OEM_CONFIG>\r\n  <SYSTEM DEVICETYPE=\"EVIL\" />\r\n</OEM_CONFIG>\r\n");
+  std::vector<Case> cases;
+  const std::pair<const char*, const char*> spellings[] = {
+      {"same_name", "cust/specific.xml"},
+      {"extra_separator", "cust//specific.xml"},
+      {"dot_step", "cust/./specific.xml"},
+      {"leading_dot_step", "./cust/specific.xml"},
+      {"backslash", "cust\\specific.xml"},
+  };
+  for (const auto& spelling : spellings) {
+    const std::string name = spelling.second;
+    cases.push_back({std::string("second_entry_by_") + spelling.first,
+                     [name, otherModel](Fixture& f) { return StoredArchive(f.Plus({name, otherModel})); },
+                     {"archive-duplicate"},
+                     "reach the same file"});
+  }
+  cases.push_back({"second_entry_in_other_case_windows",
+                   [otherModel](Fixture& f) { return StoredArchive(f.Plus({"CUST/Specific.XML", otherModel})); },
+                   {"archive-duplicate"},
+                   "reach the same file"});
+  cases.push_back({"second_entry_in_other_case_posix",
+                   [otherModel](Fixture& f) { return StoredArchive(f.Plus({"cust/Specific.xml", otherModel})); },
+                   {},
+                   ""});
+  cases.push_back({"currentconfig_nested_100000_deep",
+                   [](Fixture& f) { return StoredArchive(f.With("cust/currentconfig.xml", Text(Nested(100000)))); },
+                   {"package-currentconfig"},
+                   "nest deeper than 64 levels"});
+  cases.push_back({"specific_nested_100000_deep",
+                   [](Fixture& f) { return StoredArchive(f.With("cust/specific.xml", Text(Nested(100000)))); },
+                   {"package-specific"},
+                   "nest deeper than 64 levels"});
+  cases.push_back({"specific_nested_64_deep",
+                   [](Fixture& f) { return StoredArchive(f.With("cust/specific.xml", Text(Nested(64)))); },
+                   {},
+                   ""});
+  cases.push_back({"bitmap_that_is_not_a_bmp",
+                   [](Fixture& f) { return StoredArchive(f.With("cust/idle_channel.bmp", Text("not a picture"))); },
+                   {"package-bitmap"},
+                   "cust/idle_channel.bmp: "});
+  cases.push_back({"bitmap_beyond_what_the_recorder_takes",
+                   [](Fixture& f) { return PackedWith(f, "big-bitmap", f.With("cust/idle_channel.bmp", Bytes(3000000, 0)), {}); },
+                   {"package-bitmap"},
+                   "cust/idle_channel.bmp is 3000000 bytes, too large for a bitmap the recorder can take"});
+  cases.push_back({"package_claiming_20_mb",
+                   [](Fixture& f) { return PackedWith(f, "huge", f.With("cust/idle_channel.bmp", Bytes(20u << 20, 0)), {}); },
+                   {"package-size"},
+                   "the package claims more than 16777216 bytes unpacked"});
+  cases.push_back({"encrypted_entries",
+                   [](Fixture& f) { return PackedWith(f, "encrypted", f.files, {"-psecret"}); },
+                   {"archive-encrypted"},
+                   "cust/currentconfig.xml is encrypted"});
+  cases.push_back({"encrypted_listing",
+                   [](Fixture& f) { return PackedWith(f, "encrypted-listing", f.files, {"-psecret", "-mhe=on"}); },
+                   {"archive-encrypted"},
+                   "tgz is an encrypted 7z archive"});
+  return cases;
+}
+
+INSTANTIATE_TEST_SUITE_P(Hostile, VerifyPackage, ::testing::ValuesIn(HostileCases()),
+                         [](const auto& param) { return param.param.name; });
+
+// A name that would move the cursor, erase the verdict and print its own: the text output
+// shows it escaped, and the verdict stays.
+TEST(VerifyPackage, TextOutputEscapesControlCharactersInNames) {
+  testing_support::TempFolder folder;
+  const std::string path = folder / "image.bin";
+  const std::string name = "\x1b[1A\x1b[2K\rimage.bin: OK\x07";
+  testing_support::WriteBytes(path, ImageOf(StoredArchive(Shared().Plus({name, Text("x")}))));
+
+  const CliRun run = RunCli({"verify", path});
+  EXPECT_EQ(run.exitCode, 1);
+  EXPECT_EQ(run.out.find_first_of("\x1b\r\x07"), std::string::npos) << run.out;
+  EXPECT_NE(run.out.find(path + ": FAILED\n"), std::string::npos) << run.out;
+  EXPECT_NE(run.out.find("\\x1B[1A\\x1B[2K\\x0Dimage.bin: OK\\x07"), std::string::npos) << run.out;
+}
+
 // An archiver that damages what it packs: make must not call the image made, leave nothing
 // under the output's name, and say why.
 TEST(MakePackage, AnArchiveThatDoesNotDecodeIsNotMade) {
