@@ -252,10 +252,11 @@ PackageCheck CheckPackage(ArchiveReader& reader, const std::string& archive,
   for (const ArchiveEntry& entry : result.entries) {
     if (entry.encrypted) return result;
   }
-  // What does not decode is not read further: the package has already failed.
-  if (!CheckData(reader, archive, result)) return result;
+  // What does not decode, or is ambiguous, is not read further: the package has already
+  // failed, and reading by name could give either of two entries.
+  if (!CheckData(reader, archive, result) || !sound) return result;
   CheckContents(reader, archive, candidates, result);
-  result.unpackable = sound;
+  result.unpackable = true;
   return result;
 }
 

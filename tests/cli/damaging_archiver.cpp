@@ -10,6 +10,11 @@
 #include <string>
 #include <vector>
 
+#ifdef _WIN32
+#include <fcntl.h>
+#include <io.h>
+#endif
+
 #include "platform/captured_run.h"
 #include "platform/program_path.h"
 
@@ -41,6 +46,11 @@ bool DamagePackedStreams(const std::string& archive) {
 }  // namespace
 
 int main(int argc, char** argv) {
+#ifdef _WIN32
+  // 7-Zip's output is handed on byte for byte, as the program reading it would get it.
+  _setmode(_fileno(stdout), _O_BINARY);
+  _setmode(_fileno(stderr), _O_BINARY);
+#endif
   const char* real = std::getenv("DAMAGING_ARCHIVER_REAL");
   if (real == nullptr) return 2;
   platform::Command command;

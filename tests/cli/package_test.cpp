@@ -290,7 +290,6 @@ std::vector<Case> HostileCases() {
       {"extra_separator", "cust//specific.xml"},
       {"dot_step", "cust/./specific.xml"},
       {"leading_dot_step", "./cust/specific.xml"},
-      {"backslash", "cust\\specific.xml"},
   };
   for (const auto& spelling : spellings) {
     const std::string name = spelling.second;
@@ -299,6 +298,15 @@ std::vector<Case> HostileCases() {
                      {"archive-duplicate"},
                      "reach the same file"});
   }
+  // Only POSIX takes a stored backslash for a separator; Windows' 7-Zip keeps it in the name.
+  cases.push_back({"second_entry_by_backslash_posix",
+                   [otherModel](Fixture& f) { return StoredArchive(f.Plus({"cust\\specific.xml", otherModel})); },
+                   {"archive-duplicate"},
+                   "reach the same file"});
+  cases.push_back({"second_entry_by_backslash_windows",
+                   [otherModel](Fixture& f) { return StoredArchive(f.Plus({"cust\\specific.xml", otherModel})); },
+                   {"archive-entry"},
+                   "is not under cust/"});
   cases.push_back({"second_entry_in_other_case_windows",
                    [otherModel](Fixture& f) { return StoredArchive(f.Plus({"CUST/Specific.XML", otherModel})); },
                    {"archive-duplicate"},
