@@ -150,9 +150,16 @@ void FillPackage(const inspect::PackageCheck& package, PackageFiles& files, repo
       continue;
     }
     std::string problem;
-    const std::vector<unsigned char> bytes = files.Read(*entry, preflight::kDefaultReadLimit, problem);
+    const std::vector<unsigned char> bytes = files.Read(*entry, preflight::kLargestBitmapBytes, problem);
     report::Bitmap bitmap = BitmapPart(role, name, bytes);
-    if (!problem.empty()) bitmap.findings = {"cannot be shown: " + problem};
+    if (!problem.empty()) {
+      // Nothing was read, so nothing is said of its contents: only what the listing says.
+      bitmap = MissingBitmapPart(role);
+      bitmap.inPackage = true;
+      bitmap.listedSize = entry->size;
+      bitmap.notShown = problem;
+      bitmap.findings = {"cannot be shown: " + problem};
+    }
     page.bitmaps.push_back(bitmap);
   }
 }

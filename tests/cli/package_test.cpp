@@ -368,6 +368,89 @@ TEST(VerifyPackage, TextOutputEscapesControlCharactersInNames) {
   EXPECT_NE(run.out.find("\\x1B[1A\\x1B[2K\\x0Dimage.bin: OK\\x07"), std::string::npos) << run.out;
 }
 
+std::string ReadText(const std::string& path) {
+  const Bytes bytes = testing_support::ReadBytes(path);
+  return std::string(bytes.begin(), bytes.end());
+}
+
+std::vector<std::string> FolderContents(const std::string& folder) {
+  std::vector<std::string> names;
+  for (const auto& entry : fs::recursive_directory_iterator(folder)) {
+    names.push_back(entry.path().lexically_relative(folder).generic_string());
+  }
+  return names;
+}
+
+// What report and extract --unpack make of a hostile package: the verdict and its reason, a
+// page that agrees with itself, no more unpacked than a package holds, and nothing left
+// behind in the temporary folder or, for a refused extraction, in the target folder.
+struct Unpacking {
+  std::string name;
+  std::function<Bytes(Fixture&)> archive;
+  std::string reason;         // on the report page
+  std::string extractError;   // what extract --unpack says, exit status 1; empty: it unpacks
+};
+
+void PrintTo(const Unpacking& c, std::ostream* out) { *out << c.name; }
+
+class ReportAndExtract : public ::testing::TestWithParam<Unpacking> {};
+
+TEST_P(ReportAndExtract, RefuseWithTheReasonAndLeaveNothingBehind) {
+  const Unpacking& c = GetParam();
+  testing_support::TempFolder folder;
+  testing_support::TempFolder temp;
+  const std::string image = folder / "hostile.bin";
+  testing_support::WriteBytes(image, ImageOf(c.archive(Shared())));
+  const std::string pages = folder / "pages";
+  const std::string parts = folder / "parts";
+  CliRun report, extract;
+  {
+    const testing_support::TempEnvironment environment(temp.Path());
+    report = RunCli({"report", image, "-o", pages});
+    extract = RunCli({"extract", image, "-o", parts, "--unpack"});
+  }
+  EXPECT_EQ(report.exitCode, 1) << report.err;
+  const std::string page = ReadText(pages + platform::NativeRules().separator + "hostile.bin.html");
+  EXPECT_NE(page.find(c.reason), std::string::npos) << c.reason;
+  EXPECT_EQ(page.find("The file is empty"), std::string::npos) << "the page contradicts itself";
+  EXPECT_EQ(FolderContents(pages), std::vector<std::string>{"hostile.bin.html"});
+  if (c.extractError.empty()) {
+    EXPECT_EQ(extract.exitCode, 0) << extract.err;
+  } else {
+    EXPECT_EQ(extract.exitCode, 1) << extract.out;
+    EXPECT_NE(extract.err.find(c.extractError), std::string::npos) << extract.err;
+    EXPECT_EQ(extract.out, "");
+    EXPECT_EQ(FolderContents(parts), std::vector<std::string>()) << "nothing is half extracted";
+  }
+  EXPECT_EQ(LeftInTemp(temp.Path()), std::vector<std::string>());
+}
+
+const Unpacking kUnpackings[] = {
+    {"package_claiming_20_mb",
+     [](Fixture& f) { return PackedWith(f, "huge", f.With("cust/idle_channel.bmp", Bytes(20u << 20, 0)), {}); },
+     "the package claims more than 16777216 bytes unpacked",
+     "the package claims more than 16777216 bytes unpacked; nothing unpacked"},
+    {"bitmap_beyond_what_the_recorder_takes",
+     [](Fixture& f) { return PackedWith(f, "big-bitmap", f.With("cust/idle_channel.bmp", Bytes(3000000, 0)), {}); },
+     "too large for a bitmap the recorder can take",
+     ""},
+    {"entry_that_does_not_decode",
+     [](Fixture& f) { return f.NonSolidFlippedIn("cust/idle_channel.bmp"); },
+     "cust/idle_channel.bmp does not unpack",
+     "7-Zip could not unpack the package"},
+    {"encrypted_listing",
+     [](Fixture& f) { return PackedWith(f, "encrypted-listing", f.files, {"-psecret", "-mhe=on"}); },
+     "tgz is an encrypted 7z archive",
+     "tgz is an encrypted 7z archive; nothing unpacked"},
+    {"currentconfig_nested_100000_deep",
+     [](Fixture& f) { return StoredArchive(f.With("cust/currentconfig.xml", Text(Nested(100000)))); },
+     "nest deeper than 64 levels",
+     ""},
+};
+
+INSTANTIATE_TEST_SUITE_P(Hostile, ReportAndExtract, ::testing::ValuesIn(kUnpackings),
+                         [](const auto& param) { return param.param.name; });
+
 // An archiver that damages what it packs: make must not call the image made, leave nothing
 // under the output's name, and say why.
 TEST(MakePackage, AnArchiveThatDoesNotDecodeIsNotMade) {
