@@ -66,8 +66,8 @@ bool PicturesPass(const generate::OemSelection& selection, bool strict, VariantR
     const std::string& path = *picture.second.first;
     const preflight::PictureReport report = preflight::CheckPictureFile(picture.second.second, path);
     const std::string name = platform::ToUtf8(LastComponent(path));
-    // A picture that cannot be read would be left out of the package without a word, so it
-    // stops the variant as a missing one does, strict or not.
+    // A picture that cannot be read would stop the workflow when it is copied; it stops the
+    // variant here already, strict or not, with what the picture check found.
     const bool unreadable = report.info.status == preflight::ReadStatus::Unreadable;
     for (const preflight::Finding& finding : report.findings) {
       const std::string text = preflight::DescribeFinding(name, finding);
@@ -101,9 +101,9 @@ VariantResult Failed(VariantResult result, std::string error) {
   return result;
 }
 
-// The workflow leaves a picture it cannot copy out of the package, as the dialog always has;
-// so each chosen picture is looked for in the package, at the size it had when it was
-// checked. A picture changed since then stops the variant as well.
+// The workflow stops at a picture it cannot copy, but one changed after it was checked would
+// still be packed: so each chosen picture is looked for in the package, at the size it had
+// when it was checked.
 bool PicturesArePacked(const generate::OemSelection& selection,
                        const std::vector<inspect::ArchiveEntry>& entries, VariantResult& result) {
   const std::pair<int, std::pair<const std::string*, const char*>> pictures[] = {

@@ -1,6 +1,7 @@
 #include "generate/choices.h"
 
 #include "generate/control_ids.h"
+#include "platform/encoding.h"
 
 namespace generate {
 namespace {
@@ -10,6 +11,7 @@ ChoiceItem ReadItem(FormAccess& form, int checkId, int editId) {
   item.ticked = form.IsChecked(checkId);
   item.enabled = form.IsEnabled(checkId);
   item.text = form.GetText(editId);
+  item.textIsExact = platform::ToUtf8(item.text) == form.GetTextUtf8(editId);
   return item;
 }
 

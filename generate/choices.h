@@ -12,6 +12,9 @@ struct ChoiceItem {
   // Clear-all disables the other items' check boxes.
   bool enabled = true;
   std::string text;
+  // False when the operator typed characters the system code page cannot hold: `text` then
+  // carries stand-ins for them, and as a path it names another file, or none.
+  bool textIsExact = true;
   // The same text in UTF-8 with every character typed, also those the system code page
   // lacks. Read for the model only, whose name goes into the documents as GBK.
   std::string textUtf8;

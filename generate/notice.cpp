@@ -2,10 +2,16 @@
 
 #include <optional>
 
+#include "platform/encoding.h"
+
 namespace generate {
 
 Notice ErrorNotice(const std::string& utf8Text) {
   return Notice{Notice::Box::Error, utf8Text};
+}
+
+Notice PathNotice(const std::string& path, const std::string& utf8Reason) {
+  return ErrorNotice(platform::ToUtf8(path) + utf8Reason);
 }
 
 void ShowNotice(FormAccess& form, const Notice& notice) {

@@ -20,6 +20,10 @@ struct Notice {
 // A notice in the box captioned "ERROR".
 Notice ErrorNotice(const std::string& utf8Text);
 
+// A notice in the box captioned "ERROR" about a file: its path as typed, in the system code
+// page, and right after it the reason.
+Notice PathNotice(const std::string& path, const std::string& utf8Reason);
+
 // Shows `notice` in the dialog's box of its kind.
 void ShowNotice(FormAccess& form, const Notice& notice);
 

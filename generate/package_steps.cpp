@@ -22,16 +22,25 @@ StepResult Done() { return StepResult{}; }
 
 StepResult Failed(std::optional<Notice> notice) { return StepResult{false, std::move(notice)}; }
 
-void CopyPictures(const RunPaths& paths, const OemSelection& selection) {
-  if (selection.useIdleChannel == 1) {
-    platform::CopyFileOver(selection.idleChannelPath, paths.idleChannelPicture);
+// A chosen picture missing from the package would still give an image the recorder takes,
+// one that never shows the picture: so a picture that cannot be copied (gone or changed into
+// a folder since it was checked, unreadable, no room) stops the run, naming it.
+std::optional<Notice> CopyPictures(const RunPaths& paths, const OemSelection& selection) {
+  const struct {
+    int use;
+    const std::string& from;
+    const std::string& to;
+  } pictures[] = {
+      {selection.useIdleChannel, selection.idleChannelPath, paths.idleChannelPicture},
+      {selection.useSingleIpc, selection.singleIpcPath, paths.singleIpcPicture},
+      {selection.useVersionLogo, selection.versionLogoPath, paths.versionLogoPicture},
+  };
+  for (const auto& picture : pictures) {
+    if (picture.use == 1 && !platform::CopyFileOver(picture.from, picture.to)) {
+      return PathNotice(picture.from, "文件无法复制到定制包中，固件未生成，请检查该文件后重新生成!");
+    }
   }
-  if (selection.useSingleIpc == 1) {
-    platform::CopyFileOver(selection.singleIpcPath, paths.singleIpcPicture);
-  }
-  if (selection.useVersionLogo == 1) {
-    platform::CopyFileOver(selection.versionLogoPath, paths.versionLogoPicture);
-  }
+  return std::nullopt;
 }
 
 // The files first: writing into the folder would change its own time again.
@@ -80,7 +89,7 @@ StepResult StagePackage(const RunPaths& paths, const OemSelection& selection, in
   if (selection.useModel == 1) {
     package::WriteGbkSpecificConfig(1, paths.specificConfig, selection.modelGbk);
   }
-  CopyPictures(paths, selection);
+  if (std::optional<Notice> uncopied = CopyPictures(paths, selection)) return Failed(uncopied);
   if (options.reproducible && !StampPackage(paths, options.epochSeconds)) {
     return Failed(std::nullopt);
   }

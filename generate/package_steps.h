@@ -46,8 +46,8 @@ StepResult MakeWorkingFolder(const std::string& tempDir, const std::string& stam
                              const platform::TextRules& rules, RunPaths& paths);
 
 // Writes the documents and copies the chosen pictures into the package folder. Fails
-// silently when the package cannot be made; a picture that cannot be copied is left out
-// and nothing is said about it.
+// silently when the documents cannot be written; a chosen picture that cannot be copied
+// fails the step with a notice naming it.
 StepResult StagePackage(const RunPaths& paths, const OemSelection& selection, int clearAll,
                         const MakeOptions& options);
 

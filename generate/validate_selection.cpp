@@ -15,11 +15,6 @@ namespace {
 // The recorder refuses boot logos of 128 KB or more.
 constexpr std::uint64_t kBootLogoLimitBytes = 0x20000;
 
-// The path is shown as typed, the reason right after it.
-Notice PathError(const std::string& path, const std::string& utf8Reason) {
-  return Notice{Notice::Box::Error, platform::ToUtf8(path) + utf8Reason};
-}
-
 std::string Trimmed(const ChoiceItem& item) {
   return TrimWhiteSpace(item.text, platform::NativeRules());
 }
@@ -52,20 +47,23 @@ std::optional<Notice> ReadModel(const ChoiceItem& item, OemSelection& selection)
   return std::nullopt;
 }
 
-std::optional<Notice> MissingFile(const std::string& path) {
+// A chosen file's path: one the system code page cannot hold would be looked for, and
+// copied, under another name.
+std::optional<Notice> UnusablePath(const ChoiceItem& item, const std::string& path) {
+  if (!item.textIsExact) return UnholdablePathNotice();
   if (EntryExists(path)) return std::nullopt;
-  return PathError(path, "文件不存在，请重新选择有效文件!");
+  return PathNotice(path, "文件不存在，请重新选择有效文件!");
 }
 
 std::optional<Notice> ReadBootLogo(const ChoiceItem& item, OemSelection& selection) {
   selection.useBootLogo = 0;
   selection.bootLogoPath = Trimmed(item);
   if (!IsActive(item)) return std::nullopt;
-  if (std::optional<Notice> missing = MissingFile(selection.bootLogoPath)) return missing;
+  if (std::optional<Notice> unusable = UnusablePath(item, selection.bootLogoPath)) return unusable;
   // An entry whose status cannot be read is let through; the image writer will find out.
   platform::FileStatus status;
   if (platform::StatPath(selection.bootLogoPath, status) && status.size >= kBootLogoLimitBytes) {
-    return PathError(selection.bootLogoPath, "文件太大了，请保持图片大小在128KB以下");
+    return PathNotice(selection.bootLogoPath, "文件太大了，请保持图片大小在128KB以下");
   }
   selection.useBootLogo = 1;
   return std::nullopt;
@@ -75,7 +73,7 @@ std::optional<Notice> ReadPicture(const ChoiceItem& item, int& use, std::string&
   use = 0;
   path = Trimmed(item);
   if (!IsActive(item)) return std::nullopt;
-  if (std::optional<Notice> missing = MissingFile(path)) return missing;
+  if (std::optional<Notice> unusable = UnusablePath(item, path)) return unusable;
   use = 1;
   return std::nullopt;
 }
@@ -94,6 +92,10 @@ std::optional<Notice> CheckChoices(const Choices& choices, OemSelection& selecti
     return error;
   }
   return ReadPicture(choices.versionLogo, selection.useVersionLogo, selection.versionLogoPath);
+}
+
+Notice UnholdablePathNotice() {
+  return ErrorNotice("所选文件的路径中有本系统无法表示的字符，请选择其他文件。");
 }
 
 bool ValidateSelection(FormAccess& form, OemSelection& selection) {

@@ -15,6 +15,10 @@ namespace generate {
 // disk.
 std::optional<Notice> CheckChoices(const Choices& choices, OemSelection& selection);
 
+// The refusal of a file path that the system code page cannot hold, however it reached the
+// form: picked, typed or pasted.
+Notice UnholdablePathNotice();
+
 // CheckChoices on the form, showing its error. Returns true when everything chosen is usable.
 bool ValidateSelection(FormAccess& form, OemSelection& selection);
 

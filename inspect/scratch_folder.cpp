@@ -1,20 +1,22 @@
 #include "inspect/scratch_folder.h"
 
-#include <random>
-
+#include "package/char_boundary.h"
 #include "package/path_helpers.h"
-#include "platform/file_system.h"
 #include "platform/temp_dir.h"
 #include "platform/text_rules.h"
 
 namespace inspect {
 
 std::string JoinPath(const std::string& folder, const std::string& name) {
-  const char separator = platform::NativeRules().separator;
+  const platform::TextRules rules = platform::NativeRules();
   if (folder.empty()) return name;
-  const char last = folder.back();
-  if (last == separator || last == '/') return folder + name;
-  return folder + separator + name;
+  // A 0x5C byte at the end may be the second half of a double-byte character, not a separator.
+  const std::size_t end = folder.size() - 1;
+  if (package::FindLastCharAtBoundary(folder, rules.separator, rules) == end ||
+      package::FindLastCharAtBoundary(folder, '/', rules) == end) {
+    return folder + name;
+  }
+  return folder + rules.separator + name;
 }
 
 ScratchFolder::~ScratchFolder() {
@@ -23,15 +25,8 @@ ScratchFolder::~ScratchFolder() {
 
 bool ScratchFolder::Create(const std::string& parent, const std::string& prefix,
                            std::string& error) {
-  std::random_device entropy;
-  std::mt19937 numbers(entropy());
-  for (int attempt = 0; attempt < 100; ++attempt) {
-    const std::string candidate = JoinPath(parent, prefix + std::to_string(numbers() % 100000000u));
-    if (platform::MakeFolder(candidate)) {
-      path_ = candidate;
-      return true;
-    }
-  }
+  if (platform::MakeUniqueFolderIn(JoinPath(parent, ""), prefix, path_)) return true;
+  path_.clear();
   error = "cannot make a working folder in " + parent;
   return false;
 }
@@ -42,7 +37,10 @@ bool ScratchFolder::CreateTemporary(const std::string& prefix, std::string& erro
     error = "the system gives no temporary folder";
     return false;
   }
-  return Create(temporary, prefix, error);
+  if (platform::MakeUniqueFolder(temporary, prefix, path_)) return true;
+  path_.clear();
+  error = "cannot make a working folder in " + temporary;
+  return false;
 }
 
 }  // namespace inspect

@@ -15,10 +15,10 @@ class ScratchFolder {
   ScratchFolder(const ScratchFolder&) = delete;
   ScratchFolder& operator=(const ScratchFolder&) = delete;
 
-  // Makes a folder named `prefix` and a number not used before inside `parent`. False, with
-  // the reason in `error`, when none can be made.
+  // Makes a new private folder named `prefix` and a unique suffix inside `parent`, which must
+  // exist. False, with the reason in `error`, when none can be made.
   bool Create(const std::string& parent, const std::string& prefix, std::string& error);
-  // The same inside the system's temporary folder.
+  // The same in the tool's own temporary folder, made first when it is missing.
   bool CreateTemporary(const std::string& prefix, std::string& error);
   const std::string& Path() const { return path_; }
   std::string operator/(const std::string& name) const { return JoinPath(path_, name); }

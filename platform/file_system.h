@@ -8,7 +8,8 @@
 namespace platform {
 
 // The system's search for an entry named exactly `path` (FindFirstFile on Windows, lstat on
-// POSIX); a folder or a link counts as existing.
+// POSIX); a folder or a link counts as existing. "?" and "*" are never wildcards: on Windows,
+// whose names cannot hold them, a path with them names nothing.
 bool PathExists(const std::string& path);
 
 struct FileStatus {

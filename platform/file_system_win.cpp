@@ -35,6 +35,12 @@ std::string FolderOf(const std::string& path) {
 }  // namespace
 
 bool PathExists(const std::string& path) {
+  // The search takes "?" and "*" as wildcards, which would let a neighbour stand in for the
+  // name asked about; no Windows file name holds them, so such a path names nothing. Only
+  // the "\\?\" prefix uses one, as a prefix. Neither byte occurs inside a double-byte
+  // character of the system code pages.
+  const std::size_t prefix = path.rfind("\\\\?\\", 0) == 0 ? 4 : 0;
+  if (path.find_first_of("?*", prefix) != std::string::npos) return false;
   WIN32_FIND_DATAA found;
   HANDLE search = FindFirstFileA(path.c_str(), &found);
   if (search == INVALID_HANDLE_VALUE) return false;

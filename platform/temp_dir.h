@@ -22,4 +22,11 @@ bool TempDirectory(std::string& out);
 // False when no folder could be made.
 bool MakeUniqueFolder(const std::string& parent, const std::string& prefix, std::string& made);
 
+// The same as MakeUniqueFolder inside `folder` (a name ending in the separator), which must
+// already exist and is taken as it is: nothing is made along it and nothing goes beside it.
+// For working folders whose place is chosen for them, such as one on the same disc as an
+// output folder, or inside a run's own private folder. On POSIX the new folder is open to its
+// user only (mode 0700). False when no folder could be made there.
+bool MakeUniqueFolderIn(const std::string& folder, const std::string& prefix, std::string& made);
+
 }  // namespace platform

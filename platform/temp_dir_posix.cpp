@@ -54,4 +54,8 @@ bool MakeUniqueFolder(const std::string& parent, const std::string& prefix, std:
   return MakeFresh(folder + "-" + prefix, made);
 }
 
+bool MakeUniqueFolderIn(const std::string& folder, const std::string& prefix, std::string& made) {
+  return MakeFresh(folder + prefix, made);
+}
+
 }  // namespace platform

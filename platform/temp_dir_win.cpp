@@ -26,6 +26,24 @@ void MakeChain(const std::string& folder) {
   CreateDirectoryA(folder.c_str(), nullptr);
 }
 
+enum class Fresh { kMade, kParentMissing, kFailed };
+
+// Tries `base` + a new suffix until one folder is created: CreateDirectory fails on a name
+// that exists, so the folder is ours alone.
+Fresh MakeFresh(const std::string& base, std::string& made) {
+  for (int attempt = 0; attempt < kAttempts; ++attempt) {
+    const std::string candidate = base + UniqueSuffix();
+    if (CreateDirectoryA(candidate.c_str(), nullptr) != FALSE) {
+      made = candidate;
+      return Fresh::kMade;
+    }
+    const DWORD error = GetLastError();
+    if (error == ERROR_PATH_NOT_FOUND) return Fresh::kParentMissing;
+    if (error != ERROR_ALREADY_EXISTS) return Fresh::kFailed;
+  }
+  return Fresh::kFailed;
+}
+
 }  // namespace
 
 bool TempDirectory(std::string& out) {
@@ -38,22 +56,16 @@ bool TempDirectory(std::string& out) {
 }
 
 bool MakeUniqueFolder(const std::string& parent, const std::string& prefix, std::string& made) {
-  bool chainMade = false;
-  for (int attempt = 0; attempt < kAttempts; ++attempt) {
-    const std::string candidate = parent + prefix + UniqueSuffix();
-    if (CreateDirectoryA(candidate.c_str(), nullptr) != FALSE) {
-      made = candidate;
-      return true;
-    }
-    const DWORD error = GetLastError();
-    if (error == ERROR_PATH_NOT_FOUND && !chainMade) {
-      MakeChain(parent);
-      chainMade = true;
-      continue;
-    }
-    if (error != ERROR_ALREADY_EXISTS) return false;
+  Fresh result = MakeFresh(parent + prefix, made);
+  if (result == Fresh::kParentMissing) {
+    MakeChain(parent);
+    result = MakeFresh(parent + prefix, made);
   }
-  return false;
+  return result == Fresh::kMade;
+}
+
+bool MakeUniqueFolderIn(const std::string& folder, const std::string& prefix, std::string& made) {
+  return MakeFresh(folder + prefix, made) == Fresh::kMade;
 }
 
 }  // namespace platform

@@ -101,3 +101,39 @@ start_display() {
 stop_display() {
   if [[ -n $xvfb_pid ]]; then kill "$xvfb_pid" 2>/dev/null || true; xvfb_pid=; fi
 }
+
+# Points the prefix's temporary directory (TMP and TEMP of the user's environment, which Wine
+# takes from the registry, not from the Unix environment) at the Unix folder $1, until
+# wine_restore_temp puts the values it found back.
+wine_saved_temp=()
+wine_temp_changed=
+wine_use_temp() {
+  local windows name value
+  windows=$(timeout 60 winepath -w "$1" 2>/dev/null) || { echo "wine: no Windows path for $1" >&2; return 1; }
+  wine_saved_temp=()
+  for name in TMP TEMP; do
+    value=$(timeout 60 wine reg query 'HKCU\Environment' /v "$name" </dev/null 2>/dev/null \
+      | tr -d '\r' | sed -n "s/^ *$name *REG_[A-Z_]* *//p")
+    wine_saved_temp+=("$name=$value")
+  done
+  wine_temp_changed=1
+  for name in TMP TEMP; do
+    timeout 60 wine reg add 'HKCU\Environment' /v "$name" /d "$windows" /f </dev/null >/dev/null 2>&1 \
+      || { echo "wine: could not set $name in $WINEPREFIX" >&2; return 1; }
+  done
+}
+
+wine_restore_temp() {
+  [[ -n $wine_temp_changed ]] || return 0
+  wine_temp_changed=
+  local entry name value
+  for entry in "${wine_saved_temp[@]}"; do
+    name=${entry%%=*}
+    value=${entry#*=}
+    if [[ -n $value ]]; then
+      timeout 60 wine reg add 'HKCU\Environment' /v "$name" /d "$value" /f </dev/null >/dev/null 2>&1 || true
+    else
+      timeout 60 wine reg delete 'HKCU\Environment' /v "$name" /f </dev/null >/dev/null 2>&1 || true
+    fi
+  done
+}

@@ -4,6 +4,7 @@
 
 #include "generate/control_ids.h"
 #include "generate/trim.h"
+#include "generate/validate_selection.h"
 #include "package/path_helpers.h"
 #include "platform/text_rules.h"
 #include "ui/option_rules.h"
@@ -52,7 +53,7 @@ void TarnwickDlg::BrowsePicture(const PictureBrowse& picture) {
   // looked for under another name.
   const std::wstring path = dialog.GetPathName();
   if (!win::ExactSystemFromWide(path)) {
-    ShowMessage("所选文件的路径中有本系统无法表示的字符，请选择其他文件。", std::string("ERROR"));
+    generate::ShowNotice(*this, generate::UnholdablePathNotice());
     return;
   }
   SetDlgItemTextW(Handle(), picture.edit, path.c_str());

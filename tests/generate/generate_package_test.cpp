@@ -15,8 +15,10 @@
 #include <vector>
 
 #include "generate/control_ids.h"
+#include "generate/make_image.h"
 #include "package/build_stamp.h"
 #include "package/path_helpers.h"
+#include "platform/encoding.h"
 #include "platform/file_system.h"
 #include "platform/temp_dir.h"
 #include "platform/text_rules.h"
@@ -44,6 +46,7 @@ using testing_support::WriteBytes;
 
 const char kStamp[] = "20240229235958";
 const char kFilter[] = " 固件(*.bin)|*.bin||";
+const char kUncopied[] = "文件无法复制到定制包中，固件未生成，请检查该文件后重新生成!";
 
 std::string SaveDialog(const std::string& offered) {
   return generate_test::SaveDialogEvent(kFilter, offered);
@@ -409,6 +412,86 @@ TEST_F(GeneratePackageTest, FailedWriteIsReportedAndTheImageIsStillReadBack) {
   EXPECT_EQ(Entries(WorkingFolder()), (std::vector<std::string>{"cust", "cust.7z"}));
   EXPECT_TRUE(platform::PathExists(archiveCopy_));
   EXPECT_FALSE(platform::PathExists(output));
+}
+
+// A chosen picture that cannot be copied into the package ends the run with a message naming
+// it, before anything is packed: an image without the picture must never be reported as made.
+struct UncopiedCase {
+  const char* name;
+  std::function<std::string(const Inputs&)> picture;  // the one that cannot be copied
+  bool brokenBeforeValidation;  // else broken while the save dialog is open
+  std::function<void(const std::string&)> breakIt;
+  std::vector<std::string> staged;  // what the package folder holds when the run ends
+};
+
+void PrintTo(const UncopiedCase& c, std::ostream* out) { *out << c.name; }
+
+class UncopiedPicture : public GeneratePackageTest,
+                        public ::testing::WithParamInterface<UncopiedCase> {};
+
+void TurnIntoFolder(const std::string& path) {
+  platform::RemoveFile(path);
+  platform::MakeFolder(path);
+}
+
+TEST_P(UncopiedPicture, EndsTheRunNamingItAndMakesNoImage) {
+  const UncopiedCase& c = GetParam();
+  const std::string picture = c.picture(inputs_);
+  TickAllPictures(form_, inputs_);
+  if (c.brokenBeforeValidation) {
+    c.breakIt(picture);
+  } else {
+    form_.whileSaving = [&] { c.breakIt(picture); };
+  }
+  const std::string output = root_ / "firmware_oem.bin";
+  form_.savePath = output;
+  Generate();
+
+  EXPECT_EQ(form_.events,
+            (std::vector<std::string>{
+                SaveDialog("firmware_oem.bin"),
+                ErrorBoxEvent(platform::ToUtf8(picture) + kUncopied)}));
+  EXPECT_TRUE(clock_.pauses.empty()) << "the archiver must not run";
+  EXPECT_FALSE(platform::PathExists(output));
+  EXPECT_FALSE(platform::PathExists(archiveCopy_));
+  const std::string workingFolder = WorkingFolder();
+  EXPECT_EQ(Entries(workingFolder), std::vector<std::string>{"cust"});
+  EXPECT_EQ(Entries(workingFolder + "/cust"), c.staged);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Pictures, UncopiedPicture,
+    ::testing::Values(
+        UncopiedCase{"IdleChannelRemovedAfterValidation",
+                     [](const Inputs& in) { return in.idle; },
+                     false,
+                     [](const std::string& path) { platform::RemoveFile(path); },
+                     {"currentconfig.xml"}},
+        UncopiedCase{"VersionTurnedIntoAFolderAfterValidation",
+                     [](const Inputs& in) { return in.version; },
+                     false,
+                     TurnIntoFolder,
+                     {"currentconfig.xml", "idle_channel.bmp", "singleipc.bmp"}},
+        // A folder counts as existing for validation, but it is no picture to copy.
+        UncopiedCase{"ChannelNotAddedIsAFolder",
+                     [](const Inputs& in) { return in.single; },
+                     true,
+                     TurnIntoFolder,
+                     {"currentconfig.xml", "idle_channel.bmp"}}),
+    [](const ::testing::TestParamInfo<UncopiedCase>& run) { return std::string(run.param.name); });
+
+// The command line's run shares the step: the same reason, no image, no working folder.
+TEST_F(GeneratePackageTest, HeadlessRunStopsAtAPictureThatCannotBeCopied) {
+  TurnIntoFolder(inputs_.idle);
+  generate::MakeRequest request;
+  request.choices.idleChannel.ticked = true;
+  request.choices.idleChannel.text = inputs_.idle;
+  request.output = root_ / "firmware_oem.bin";
+  const generate::MakeOutcome made = generate::MakeImage(request, clock_);
+  EXPECT_FALSE(made.ok);
+  EXPECT_EQ(made.error, platform::ToUtf8(inputs_.idle) + kUncopied);
+  EXPECT_FALSE(platform::PathExists(request.output));
+  EXPECT_TRUE(Entries(tempDir_).empty()) << "the working folder is removed";
 }
 
 TEST_F(GeneratePackageTest, WorkingFolderThatCannotBeMadeEndsTheRunSilently) {

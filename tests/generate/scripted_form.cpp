@@ -60,6 +60,7 @@ void ScriptedForm::ShowAppMessage(const std::string& text) {
 std::optional<std::string> ScriptedForm::ChooseSaveFile(const std::string& filter,
                                                         const std::string& initialName) {
   events.push_back(SaveDialogEvent(filter, initialName));
+  if (whileSaving) whileSaving();
   return savePath;
 }
 

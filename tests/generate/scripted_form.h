@@ -1,5 +1,6 @@
 #pragma once
 
+#include <functional>
 #include <map>
 #include <optional>
 #include <string>
@@ -46,6 +47,9 @@ class ScriptedForm : public generate::FormAccess {
                                             const std::string& initialName) override;
 
   std::optional<std::string> savePath;
+  // Runs while the save dialog is open: between validation and the making of the package,
+  // the moment another program could change the chosen files.
+  std::function<void()> whileSaving;
   std::vector<std::string> events;
 
  private:

@@ -29,6 +29,7 @@ const char kEmptyModel[] = "定制型号为空，请重新输入，或者不要�
 const char kNoGbkModel[] = "定制型号中有GBK编码无法表示的字符，请重新输入!";
 const char kMissing[] = "文件不存在，请重新选择有效文件!";
 const char kTooLarge[] = "文件太大了，请保持图片大小在128KB以下";
+const char kUnholdable[] = "所选文件的路径中有本系统无法表示的字符，请选择其他文件。";
 
 std::string PathError(const std::string& path, const char* reason) {
   return BoxEvent(platform::ToUtf8(path) + reason, std::string("ERROR"));
@@ -332,6 +333,83 @@ TEST_F(ValidateSelectionTest, Pictures) {
        }},
   };
   for (const ValidationCase& c : cases) Run(c);
+}
+
+// The system code page turns a character it cannot hold into "?", which the existence
+// search would have taken as a wildcard for the neighbour idle1.bmp.
+TEST_F(ValidateSelectionTest, PathsBeyondTheSystemCodePageAreRefused) {
+  testing_support::WriteBytes(folder / "idle1.bmp", testing_support::NoiseBytes(500, 7));
+  const std::string typed = folder.Path() + platform::NativeRules().separator + "idle\xC3\x9F.bmp";
+  const std::string asSystem = folder / "idle?.bmp";
+  const ValidationCase cases[] = {
+      {"idle picture, later items not read",
+       [&](ScriptedForm& f) {
+         f.Tick(ids::kIdleChannelCheck);
+         f.TypeBeyondCodePage(ids::kIdleChannelEdit, " " + typed, " " + asSystem);
+         f.Tick(ids::kSingleIpcCheck);
+         f.Type(ids::kSingleIpcEdit, noSingle);
+       },
+       false,
+       {ErrorBoxEvent(kUnholdable)},
+       [&](OemSelection& s) { s.idleChannelPath = asSystem; }},
+      {"boot logo",
+       [&](ScriptedForm& f) {
+         f.Tick(ids::kBootLogoCheck);
+         f.TypeBeyondCodePage(ids::kBootLogoEdit, typed, asSystem);
+       },
+       false,
+       {ErrorBoxEvent(kUnholdable)},
+       [&](OemSelection& s) { s.bootLogoPath = asSystem; }},
+      {"version picture after two usable ones",
+       [&](ScriptedForm& f) {
+         f.Tick(ids::kIdleChannelCheck);
+         f.Type(ids::kIdleChannelEdit, idle);
+         f.Tick(ids::kSingleIpcCheck);
+         f.Type(ids::kSingleIpcEdit, single);
+         f.Tick(ids::kVersionLogoCheck);
+         f.TypeBeyondCodePage(ids::kVersionLogoEdit, typed, asSystem);
+       },
+       false,
+       {ErrorBoxEvent(kUnholdable)},
+       [&](OemSelection& s) {
+         s.useIdleChannel = 1;
+         s.idleChannelPath = idle;
+         s.useSingleIpc = 1;
+         s.singleIpcPath = single;
+         s.versionLogoPath = asSystem;
+       }},
+      {"unticked or disabled items are not tested",
+       [&](ScriptedForm& f) {
+         f.TypeBeyondCodePage(ids::kBootLogoEdit, typed, asSystem);
+         f.Tick(ids::kIdleChannelCheck);
+         f.Disable(ids::kIdleChannelCheck);
+         f.TypeBeyondCodePage(ids::kIdleChannelEdit, typed, asSystem);
+       },
+       true,
+       {},
+       [&](OemSelection& s) {
+         s.bootLogoPath = asSystem;
+         s.idleChannelPath = asSystem;
+       }},
+  };
+  for (const ValidationCase& c : cases) Run(c);
+}
+
+// "?" and "*" typed into a path are taken literally: no neighbour stands in for them.
+TEST_F(ValidateSelectionTest, WildcardsInAPathMatchNoOtherFile) {
+  testing_support::WriteBytes(folder / "idle1.bmp", testing_support::NoiseBytes(500, 7));
+  for (const char* name : {"idle?.bmp", "idle*", "*.bmp", "?dle1.bmp"}) {
+    const std::string path = folder / name;
+    const ValidationCase c{name,
+                           [&](ScriptedForm& f) {
+                             f.Tick(ids::kIdleChannelCheck);
+                             f.Type(ids::kIdleChannelEdit, path);
+                           },
+                           false,
+                           {PathError(path, kMissing)},
+                           [&](OemSelection& s) { s.idleChannelPath = path; }};
+    Run(c);
+  }
 }
 
 // `name` in `folder`, spelt with "." steps so that the whole path has exactly `length`

@@ -25,6 +25,17 @@ TEST(FileSystem, ExistsFindsFilesAndFoldersButNotMissingNames) {
   EXPECT_FALSE(platform::PathExists(""));
 }
 
+// The search's wildcards are no wildcards here, but the long-path prefix still works.
+TEST(FileSystem, ExistsTakesTheLongPathPrefixButNoWildcardAfterItOnWindows) {
+  if (platform::NativeRules().separator != '\\') GTEST_SKIP() << "Windows paths";
+  TempFolder temp;
+  testing_support::WriteText(temp / "file.txt", "x");
+  const std::string prefix = "\\\\?\\";
+  EXPECT_TRUE(platform::PathExists(prefix + (temp / "file.txt")));
+  EXPECT_FALSE(platform::PathExists(prefix + (temp / "file?txt")));
+  EXPECT_FALSE(platform::PathExists(prefix + (temp / "*")));
+}
+
 TEST(FileSystem, StatGivesSizeAndKind) {
   TempFolder temp;
   testing_support::WriteBytes(temp / "five", Bytes(5, 0x41));

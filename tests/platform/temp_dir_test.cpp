@@ -81,4 +81,23 @@ TEST(MakeUniqueFolder, FailsWhereNoFolderCanBeMade) {
   EXPECT_EQ(EntriesOf(root.Path()), std::set<std::string>{"file"});
 }
 
+// A folder whose place is chosen (beside an output, inside a run's own folder) is made there
+// or not at all: never along a missing path, never somewhere else.
+TEST(MakeUniqueFolderIn, MakesTheFolderInsideAnExistingOneOnly) {
+  TempFolder root;
+  const std::string separator(1, platform::NativeRules().separator);
+  std::string folder;
+  ASSERT_TRUE(platform::MakeUniqueFolderIn(root.Path() + separator, ".staging-", folder));
+  EXPECT_EQ(fs::path(folder).parent_path(), fs::path(root.Path()));
+  EXPECT_EQ(fs::path(folder).filename().string().size(), 9 + platform::kUniqueSuffixChars);
+  EXPECT_TRUE(EntriesOf(folder).empty());
+  std::string second;
+  ASSERT_TRUE(platform::MakeUniqueFolderIn(root.Path() + separator, ".staging-", second));
+  EXPECT_NE(second, folder);
+
+  std::string none;
+  EXPECT_FALSE(platform::MakeUniqueFolderIn(root / "missing" + separator, "unpacked-", none));
+  EXPECT_EQ(EntriesOf(root.Path()).size(), 2u) << "nothing made along a missing folder";
+}
+
 }  // namespace

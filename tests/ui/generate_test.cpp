@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "generate/control_ids.h"
+#include "platform/unique_name.h"
 #include "tests/support/file_bytes.h"
 #include "tests/support/stored_package.h"
 #include "tests/ui/app_session.h"
@@ -62,7 +63,22 @@ HWND FileNameEdit(HWND fileDialog) {
   return edit != nullptr ? edit : box;
 }
 
-// Names of the working folders (14-digit time stamps) in the temporary directory.
+// A run's working folder ("<14-digit stamp>-<suffix>") or the archive builder's own
+// ("cust-<suffix>"), as they are named in the temporary directory.
+bool IsWorkingFolderName(const std::string& name) {
+  const auto alphanumeric = [](const std::string& text) {
+    return !text.empty() && std::all_of(text.begin(), text.end(), [](char c) {
+      return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z');
+    });
+  };
+  const std::size_t suffix = platform::kUniqueSuffixChars;
+  if (name.size() == 15 + suffix && name[14] == '-' && alphanumeric(name.substr(15))) {
+    return std::all_of(name.begin(), name.begin() + 14, [](char c) { return c >= '0' && c <= '9'; });
+  }
+  return name.size() == 5 + suffix && name.rfind("cust-", 0) == 0 && alphanumeric(name.substr(5));
+}
+
+// Names of the working folders in the temporary directory.
 std::set<std::string> WorkingFolders() {
   char temp[MAX_PATH] = {};
   GetTempPathA(MAX_PATH, temp);
@@ -71,12 +87,7 @@ std::set<std::string> WorkingFolders() {
   HANDLE search = FindFirstFileA((std::string(temp) + "*").c_str(), &entry);
   if (search == INVALID_HANDLE_VALUE) return names;
   do {
-    const std::string name = entry.cFileName;
-    if (name.size() == 14 && std::all_of(name.begin(), name.end(), [](char c) {
-          return c >= '0' && c <= '9';
-        })) {
-      names.insert(name);
-    }
+    if (IsWorkingFolderName(entry.cFileName)) names.insert(entry.cFileName);
   } while (FindNextFileA(search, &entry));
   FindClose(search);
   return names;
@@ -231,6 +242,23 @@ TEST_P(ValidationMessageTest, ShowsOneErrorBoxAndAsksForNoFile) {
   ASSERT_TRUE(WaitUntil([&] { return IsWindow(box) == FALSE; }));
   ASSERT_TRUE(Sync(Dialog()));
   EXPECT_TRUE(OwnedDialogs(Dialog()).empty());
+  EXPECT_FALSE(testing_support::FileExists(app_.Folder() + "cust.7z")) << "the run went on";
+}
+
+const char kUnholdablePath[] = "所选文件的路径中有本系统无法表示的字符，请选择其他文件。";
+const char kMissingFile[] = "文件不存在，请重新选择有效文件!";
+
+// A neighbour that "?" would match, were the system-code-page form of a name searched for.
+void PutNeighbour(AppSession& app) {
+  testing_support::WriteBytes(app.PictureFolder() + "idle1.bmp",
+                              ReadBytes(app.PictureFolder() + "idle_channel.bmp"));
+}
+
+// Ticks the idle-channel picture and types `path` into its edit; gives `path`.
+std::string TypeIdlePicture(AppSession& app, const std::string& path) {
+  Click(app.Item(ids::kIdleChannelCheck));
+  SetText(app.Item(ids::kIdleChannelEdit), path);
+  return path;
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -254,10 +282,71 @@ INSTANTIATE_TEST_SUITE_P(
                       Click(app.Item(ids::kIdleChannelCheck));
                       SetText(app.Item(ids::kIdleChannelEdit), missing);
                       return missing + "文件不存在，请重新选择有效文件!";
+                    }},
+        // "ß" is in the Western code page but not the Chinese one, where it becomes "?".
+        InvalidForm{"TypedPathWithSharpSAndANeighbour",
+                    [](AppSession& app) {
+                      PutNeighbour(app);
+                      const std::string path =
+                          TypeIdlePicture(app, app.PictureFolder() + "idle\xC3\x9F.bmp");
+                      return GetACP() == 936 ? std::string(kUnholdablePath) : path + kMissingFile;
+                    }},
+        // Thai is in neither code page.
+        InvalidForm{"TypedPathBeyondTheCodePageWithANeighbour",
+                    [](AppSession& app) {
+                      PutNeighbour(app);
+                      TypeIdlePicture(app, app.PictureFolder() + "idle\xE0\xB8\x81.bmp");
+                      return std::string(kUnholdablePath);
+                    }},
+        InvalidForm{"TypedBootLogoBeyondTheCodePage",
+                    [](AppSession& app) {
+                      Click(app.Item(ids::kBootLogoCheck));
+                      SetText(app.Item(ids::kBootLogoEdit),
+                              app.PictureFolder() + "logo\xE0\xB8\x81.jpg");
+                      return std::string(kUnholdablePath);
+                    }},
+        InvalidForm{"TypedQuestionMark",
+                    [](AppSession& app) {
+                      PutNeighbour(app);
+                      return TypeIdlePicture(app, app.PictureFolder() + "idle?.bmp") + kMissingFile;
+                    }},
+        InvalidForm{"TypedStar",
+                    [](AppSession& app) {
+                      return TypeIdlePicture(app, app.PictureFolder() + "*.bmp") + kMissingFile;
                     }}),
     [](const ::testing::TestParamInfo<InvalidForm>& param) {
       return std::string(param.param.name);
     });
+
+// A folder passes validation as an existing entry but cannot be copied into the package: the
+// run ends with an ERROR box naming it, the button usable, and no image.
+TEST_F(GenerateTest, APictureThatCannotBeCopiedEndsTheRunWithoutAnImage) {
+  const std::string folder = app_.PictureFolder() + "not-a-picture.bmp";
+  ASSERT_TRUE(CreateDirectoryA(folder.c_str(), nullptr));
+  Click(Item(ids::kVersionLogoCheck));
+  SetText(Item(ids::kVersionLogoEdit), folder);
+
+  PostClick(Item(ids::kGenerateButton));
+  HWND save = NextOwnedDialog(Dialog(), nullptr);
+  ASSERT_NE(save, nullptr);
+  const std::string output = app_.Folder() + "firmware_oem.bin";
+  SetText(FileNameEdit(save), output);
+  Confirm(save);
+
+  HWND box = NextOwnedDialog(Dialog(), save);
+  ASSERT_NE(box, nullptr);
+  const BoxView view = ReadBox(box);
+  EXPECT_EQ(view.caption, "ERROR");
+  EXPECT_EQ(view.text, folder + "文件无法复制到定制包中，固件未生成，请检查该文件后重新生成!");
+  EXPECT_FALSE(view.hasIcon);
+  Confirm(box);
+  ASSERT_TRUE(WaitUntil([&] { return IsWindow(box) == FALSE; }));
+  ASSERT_TRUE(Sync(Dialog()));
+  EXPECT_TRUE(OwnedDialogs(Dialog()).empty());
+  EXPECT_TRUE(IsWindowEnabled(Item(ids::kGenerateButton)));
+  EXPECT_FALSE(testing_support::FileExists(output));
+  EXPECT_FALSE(testing_support::FileExists(app_.Folder() + "cust.7z"));
+}
 
 // Another program holding the output open without sharing keeps the writer from creating it.
 class HeldOpen {
