@@ -429,7 +429,7 @@ const Unpacking kUnpackings[] = {
     {"package_claiming_20_mb",
      [](Fixture& f) { return PackedWith(f, "huge", f.With("cust/idle_channel.bmp", Bytes(20u << 20, 0)), {}); },
      "the package claims more than 16777216 bytes unpacked",
-     "the package claims more than 16777216 bytes unpacked; nothing unpacked"},
+     "the package claims more than 16777216 bytes unpacked, more than its files can hold; nothing unpacked"},
     {"bitmap_beyond_what_the_recorder_takes",
      [](Fixture& f) { return PackedWith(f, "big-bitmap", f.With("cust/idle_channel.bmp", Bytes(3000000, 0)), {}); },
      "too large for a bitmap the recorder can take",
