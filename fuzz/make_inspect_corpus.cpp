@@ -94,6 +94,17 @@ int main(int argc, char** argv) {
     write_image(inputs, corpus / "broken-document.bin", Bytes(kListing) + '\0' + "<CUR_CONFIG>",
                 Jpeg(), both);
     write_image(inputs, corpus / "not-a-listing.bin", "7z\xBC\xAF\x27\x1C", Jpeg(), both);
+    // A document nested far deeper than the parser's recursion can go.
+    std::string deep;
+    for (int i = 0; i < 20000; ++i) deep += "<a>";
+    write_image(inputs, corpus / "deep-nesting.bin", Bytes(kListing) + '\0' + deep, Jpeg(), both);
+    // Three spellings of one document after the real one.
+    const Bytes ambiguous =
+        Bytes(kListing) +
+        "\nPath = cust//specific.xml\nSize = 80\nAttributes = A -rw-r--r--\n"
+        "\nPath = cust/./specific.xml\nSize = 80\nAttributes = A -rw-r--r--\n"
+        "\nPath = CUST\\Specific.XML\nSize = 80\nAttributes = A -rw-r--r--\n";
+    write_image(inputs, corpus / "ambiguous-names.bin", ambiguous + '\0' + kDocument, Jpeg(), both);
   } catch (const std::exception& error) {
     std::fprintf(stderr, "make_inspect_corpus: %s\n", error.what());
     return 1;

@@ -6,7 +6,6 @@
 #include <vector>
 
 #include "inspect/scratch_folder.h"
-#include "package/archiver.h"
 #include "platform/captured_run.h"
 
 namespace inspect {
@@ -31,6 +30,11 @@ std::string Summary(const std::string& text) {
   }
   return summary.size() > 300 ? summary.substr(0, 300) + "..." : summary;
 }
+
+// A package is at most 160 KB packed, and what it claims unpacked is bounded before 7-Zip
+// decodes anything, so any reading takes it seconds at most; this leaves room for a slow
+// start under a busy machine without letting a crafted archive hold the tool for long.
+constexpr unsigned kReadTimeoutMs = 2u * 60u * 1000u;
 
 }  // namespace
 
@@ -57,7 +61,7 @@ platform::RunOutcome SevenZipReader::Run(const std::vector<std::string>& switche
     return platform::RunOutcome::NotStarted;
   }
   const platform::RunOutcome outcome = platform::RunCaptured(
-      command, outputPath_, errorPath_, package::kArchiverTimeoutMs, &exitCode);
+      command, outputPath_, errorPath_, kReadTimeoutMs, &exitCode);
   switch (outcome) {
     case platform::RunOutcome::Finished:
       break;
