@@ -475,6 +475,16 @@ TEST(MakePackage, AnArchiveThatDoesNotDecodeIsNotMade) {
     EXPECT_NE(run.err.find("does not verify: package-data: "), std::string::npos) << run.err;
     EXPECT_NE(run.err.find("does not unpack"), std::string::npos) << run.err;
   }
+  testing_support::WriteText(tool / "manifest.json",
+                             R"({"variants": [{"output": "a.bin", "model": "NVR-1"}]})");
+  {
+    const testing_support::TempEnvironment environment(temp.Path());
+    const CliRun batch = RunCliAt(cli, {"make", "--batch", tool / "manifest.json", "-d", work.Path()});
+    EXPECT_EQ(batch.exitCode, 1) << batch.err;
+    EXPECT_NE(batch.err.find("a: " + std::string("the image made does not verify: package-data: ")),
+              std::string::npos) << batch.err;
+    EXPECT_NE(batch.err.find("made 0 of 1 images, 1 failed"), std::string::npos) << batch.err;
+  }
   EXPECT_TRUE(fs::is_empty(work.Path())) << "no image, whole or half, is left";
   EXPECT_EQ(LeftInTemp(temp.Path()), std::vector<std::string>());
   const CliRun real7z = RunCli({"make", "-o", output, "--model", "NVR-1"});
