@@ -35,6 +35,9 @@ std::string Summary(const std::string& text) {
 // decodes anything, so any reading takes it seconds at most; this leaves room for a slow
 // start under a busy machine without letting a crafted archive hold the tool for long.
 constexpr unsigned kReadTimeoutMs = 2u * 60u * 1000u;
+// The same bound in memory: a 7z archive may declare a dictionary of up to 4 GB, which 7-Zip
+// would reserve; decoding the package itself needs a few megabytes besides the program.
+constexpr unsigned long long kReadMemoryLimit = 1ull << 30;
 
 }  // namespace
 
@@ -48,6 +51,7 @@ platform::RunOutcome SevenZipReader::Run(const std::vector<std::string>& switche
                                          std::string& error) {
   platform::Command command;
   command.program = archiver_;
+  command.memoryLimit = kReadMemoryLimit;
   // -p: an empty password, so that an encrypted archive is refused at once instead of 7-Zip
   // asking for one on an empty standard input.
   command.arguments = switches;

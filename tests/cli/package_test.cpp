@@ -339,6 +339,15 @@ std::vector<Case> HostileCases() {
                    [](Fixture& f) { return PackedWith(f, "huge", f.With("cust/idle_channel.bmp", Bytes(20u << 20, 0)), {}); },
                    {"package-size"},
                    "the package claims more than 16777216 bytes unpacked"});
+  // 7-Zip would reserve the declared dictionary, whatever the files need.
+  cases.push_back({"dictionary_of_4_gb",
+                   [](Fixture& f) { return StoredArchive(f.files, {false, -1, 0, 0, 40}); },
+                   {"package-data"},
+                   " does not unpack: "});
+  cases.push_back({"dictionary_of_1_mb",
+                   [](Fixture& f) { return StoredArchive(f.files, {false, -1, 0, 0, 18}); },
+                   {},
+                   ""});
   cases.push_back({"encrypted_entries",
                    [](Fixture& f) { return PackedWith(f, "encrypted", f.files, {"-psecret"}); },
                    {"archive-encrypted"},

@@ -1,5 +1,7 @@
 #include "tests/support/stored_7z.h"
 
+#include <algorithm>
+#include <cstddef>
 #include <cstdint>
 
 namespace testing_support {
@@ -25,6 +27,22 @@ enum : unsigned char {
   kCodersUnpackSize = 0x0C, kNumUnpackStream = 0x0D, kEmptyStream = 0x0E, kName = 0x11,
 };
 
+// An LZMA2 stream of `data` in uncompressed chunks of at most 64 KB, the first resetting the
+// dictionary.
+Bytes Lzma2Chunks(const Bytes& data) {
+  Bytes stream;
+  for (std::size_t at = 0; at < data.size(); at += 0x10000) {
+    const std::size_t size = std::min<std::size_t>(0x10000, data.size() - at);
+    stream.push_back(at == 0 ? 0x01 : 0x02);
+    stream.push_back(static_cast<unsigned char>((size - 1) >> 8));
+    stream.push_back(static_cast<unsigned char>((size - 1) & 0xFF));
+    stream.insert(stream.end(), data.begin() + static_cast<std::ptrdiff_t>(at),
+                  data.begin() + static_cast<std::ptrdiff_t>(at + size));
+  }
+  stream.push_back(0x00);
+  return stream;
+}
+
 }  // namespace
 
 Bytes StoredArchive(const std::vector<StoredEntry>& entries, const StoredLayout& layout) {
@@ -49,6 +67,9 @@ Bytes StoredArchive(const std::vector<StoredEntry>& entries, const StoredLayout&
   }
   std::vector<std::uint64_t> unpackSizes;
   for (const Bytes& pack : packs) unpackSizes.push_back(pack.size());
+  if (layout.lzma2Dictionary >= 0) {
+    for (Bytes& pack : packs) pack = Lzma2Chunks(pack);
+  }
   if (!packs.empty()) {
     packs.back().resize(packs.back().size() - layout.cutLastPack);
     unpackSizes.back() += layout.longerLast;
@@ -64,7 +85,14 @@ Bytes StoredArchive(const std::vector<StoredEntry>& entries, const StoredLayout&
     header.insert(header.end(), {kEnd, kUnpackInfo, kFolder});
     Number(header, units.size());
     header.push_back(0);  // not external
-    for (std::size_t i = 0; i < units.size(); ++i) header.insert(header.end(), {1, 1, 0x00});  // Copy
+    for (std::size_t i = 0; i < units.size(); ++i) {
+      if (layout.lzma2Dictionary >= 0) {
+        // One coder, its identifier 0x21 (LZMA2) in one byte, with one byte of properties.
+        header.insert(header.end(), {1, 0x21, 0x21, 1, static_cast<unsigned char>(layout.lzma2Dictionary)});
+      } else {
+        header.insert(header.end(), {1, 1, 0x00});  // Copy
+      }
+    }
     header.push_back(kCodersUnpackSize);
     for (const std::uint64_t size : unpackSizes) Number(header, size);
     header.insert(header.end(), {kEnd, kSubStreamsInfo});
