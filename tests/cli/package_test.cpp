@@ -339,8 +339,10 @@ std::vector<Case> HostileCases() {
                    [](Fixture& f) { return PackedWith(f, "huge", f.With("cust/idle_channel.bmp", Bytes(20u << 20, 0)), {}); },
                    {"package-size"},
                    "the package claims more than 16777216 bytes unpacked"});
-  // 7-Zip would reserve the declared dictionary, whatever the files need.
-  cases.push_back({"dictionary_of_4_gb",
+  // 7-Zip would reserve the declared dictionary, whatever the files need. POSIX only: Wine
+  // keeps a job's memory limit without enforcing it, so the Windows build's limit cannot be
+  // seen here.
+  cases.push_back({"dictionary_of_4_gb_posix",
                    [](Fixture& f) { return StoredArchive(f.files, {false, -1, 0, 0, 40}); },
                    {"package-data"},
                    " does not unpack: "});
