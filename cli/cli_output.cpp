@@ -2,12 +2,15 @@
 
 #include <cstdio>
 
+#include "inspect/escape_text.h"
 #include "platform/utf8_text.h"
 
 namespace cli {
 
 void PrintError(const std::string& what, const std::string& why) {
-  std::fprintf(stderr, "%s: %s: %s\n", kProgramName, what.c_str(), why.c_str());
+  // Reasons may quote names from an image, which must not steer the terminal.
+  std::fprintf(stderr, "%s: %s: %s\n", kProgramName, inspect::EscapeControls(what).c_str(),
+               inspect::EscapeControls(why).c_str());
 }
 
 void PrintJson(const nlohmann::json& value) {

@@ -4,6 +4,7 @@
 #include "cli/cli_output.h"
 #include "cli/commands.h"
 #include "cli/signing_commands.h"
+#include "inspect/escape_text.h"
 #include "inspect/scratch_folder.h"
 #include "inspect/in_process_reader.h"
 #include "inspect/verify_image.h"
@@ -55,12 +56,15 @@ json VerificationJson(const std::string& path, const inspect::Verification& resu
 }
 
 void PrintText(const std::string& path, const inspect::Verification& result) {
-  std::printf("%s: %s\n", path.c_str(), result.Ok() ? "OK" : "FAILED");
+  // Names and texts come from the image: none may steer the terminal.
+  std::printf("%s: %s\n", inspect::EscapeControls(path).c_str(), result.Ok() ? "OK" : "FAILED");
   for (const inspect::Finding& finding : result.failures) {
-    std::printf("  failed   %s: %s\n", finding.check.c_str(), finding.detail.c_str());
+    std::printf("  failed   %s: %s\n", finding.check.c_str(),
+                inspect::EscapeControls(finding.detail).c_str());
   }
   for (const inspect::Finding& finding : result.warnings) {
-    std::printf("  warning  %s: %s\n", finding.check.c_str(), finding.detail.c_str());
+    std::printf("  warning  %s: %s\n", finding.check.c_str(),
+                inspect::EscapeControls(finding.detail).c_str());
   }
   if (result.package && result.package->listed) {
     std::printf("  package  7z archive of %zu entries\n", result.package->entries.size());

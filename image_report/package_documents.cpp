@@ -2,6 +2,7 @@
 
 #include <tinyxml.h>
 
+#include "package/xml_depth.h"
 #include "platform/encoding.h"
 
 namespace image_report {
@@ -10,7 +11,7 @@ namespace {
 // The documents are GBK whatever they declare; the legacy encoding hands attribute bytes
 // through unchanged.
 const TiXmlElement* RootOf(TiXmlDocument& document, const std::string& text) {
-  if (text.find('\0') != std::string::npos) return nullptr;
+  if (text.find('\0') != std::string::npos || !package::NestsWithin(text)) return nullptr;
   document.Parse(text.c_str(), nullptr, TIXML_ENCODING_LEGACY);
   if (document.Error()) return nullptr;
   return document.RootElement();

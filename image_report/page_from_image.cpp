@@ -82,18 +82,16 @@ std::vector<unsigned char> ReadWholeFile(const std::string& path, std::uint64_t 
   return bytes;
 }
 
-// The package's files, unpacked into a folder of their own when every entry is safe
-// to unpack; otherwise each wanted file is read from the archive on its own.
+// The package's files, unpacked into a folder of their own when the check found the
+// package fit to unpack (see PackageCheck::unpackable); otherwise each wanted file is read
+// from the archive on its own, within its limit.
 class PackageFiles {
  public:
   PackageFiles(inspect::ArchiveReader& reader, std::string archive, const std::string& scratch,
-               const std::vector<inspect::ArchiveEntry>& entries)
-      : reader_(reader), archive_(std::move(archive)), entries_(entries) {
-    const bool safe = std::all_of(entries.begin(), entries.end(), [](const inspect::ArchiveEntry& entry) {
-      return inspect::UnsafeEntryReason(entry).empty() && inspect::InPackageFolder(entry);
-    });
+               const inspect::PackageCheck& package)
+      : reader_(reader), archive_(std::move(archive)), entries_(package.entries) {
     std::string error;
-    unpacked_ = safe && folder_.Create(scratch, "unpacked-", error) &&
+    unpacked_ = package.unpackable && folder_.Create(scratch, "unpacked-", error) &&
                 reader_.Unpack(archive_, folder_.Path(), error);
   }
 
@@ -153,9 +151,16 @@ void FillPackage(const inspect::PackageCheck& package, PackageFiles& files, repo
       continue;
     }
     std::string problem;
-    const std::vector<unsigned char> bytes = files.Read(*entry, preflight::kDefaultReadLimit, problem);
+    const std::vector<unsigned char> bytes = files.Read(*entry, preflight::kLargestBitmapBytes, problem);
     report::Bitmap bitmap = BitmapPart(role, name, bytes);
-    if (!problem.empty()) bitmap.findings = {"cannot be shown: " + problem};
+    if (!problem.empty()) {
+      // Nothing was read, so nothing is said of its contents: only what the listing says.
+      bitmap = MissingBitmapPart(role);
+      bitmap.inPackage = true;
+      bitmap.listedSize = entry->size;
+      bitmap.notShown = problem;
+      bitmap.findings = {"cannot be shown: " + problem};
+    }
     page.bitmaps.push_back(bitmap);
   }
 }
@@ -212,7 +217,7 @@ bool ReadReportPage(const std::string& path, inspect::ArchiveReader& reader,
   page.packageRead = result.package && result.package->listed;
   if (page.packageRead) {
     PackageFiles files(reader, inspect::JoinPath(scratchFolder, "cust.7z"), scratchFolder,
-                       result.package->entries);
+                       *result.package);
     FillPackage(*result.package, files, page);
   }
   FillSignature(path, page);

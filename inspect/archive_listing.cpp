@@ -40,6 +40,8 @@ void Take(ArchiveEntry& entry, bool& open, const std::string& key, const std::st
     entry.link = entry.link || AttributesSayLink(value);
   } else if (key == "Symbolic Link" || key == "Hard Link") {
     entry.link = entry.link || !value.empty();
+  } else if (key == "Encrypted") {
+    entry.encrypted = entry.encrypted || value == "+";
   } else if (key == "Size") {
     entry.size = std::strtoull(value.c_str(), nullptr, 10);
   }
@@ -73,6 +75,34 @@ std::vector<ArchiveEntry> ParseListing(const std::string& text) {
   }
   Finish(entries, entry, open);
   return entries;
+}
+
+std::vector<EntryFault> ParseTestFaults(const std::string& text,
+                                        const std::vector<ArchiveEntry>& listing) {
+  static const std::string kError = "ERROR: ";
+  static const std::string kSeparator = " : ";
+  std::vector<EntryFault> faults;
+  std::istringstream lines(text);
+  std::string line;
+  while (std::getline(lines, line)) {
+    if (!line.empty() && line.back() == '\r') line.pop_back();
+    if (line.compare(0, kError.size(), kError) != 0) continue;
+    // A path may itself hold " : ", so the line is matched against the listed paths, the
+    // longest first, rather than split.
+    const ArchiveEntry* named = nullptr;
+    for (const ArchiveEntry& entry : listing) {
+      const std::string tail = kSeparator + entry.path;
+      if (line.size() < kError.size() + tail.size() ||
+          line.compare(line.size() - tail.size(), tail.size(), tail) != 0) {
+        continue;
+      }
+      if (named == nullptr || entry.path.size() > named->path.size()) named = &entry;
+    }
+    if (named == nullptr) continue;
+    const std::size_t reasonEnd = line.size() - kSeparator.size() - named->path.size();
+    faults.push_back({named->name, line.substr(kError.size(), reasonEnd - kError.size())});
+  }
+  return faults;
 }
 
 std::string UnsafeEntryReason(const ArchiveEntry& entry) {

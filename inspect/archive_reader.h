@@ -11,11 +11,26 @@ struct ArchiveListing {
   enum class Status {
     Listed,        // `entries` holds the archive's entries
     NotAnArchive,  // the archiver ran and could not read it as a 7z archive
+    Encrypted,     // a 7z archive whose listing itself is encrypted
     ToolFailed,    // the archiver could not be run: nothing is known about the archive
   };
   Status status = Status::ToolFailed;
   std::vector<ArchiveEntry> entries;
   std::string error;  // why, when not listed
+};
+
+// What decoding every entry of an archive and checking it against the CRC and size the
+// archive records found.
+struct ArchiveTest {
+  enum class Status {
+    Passed,
+    Failed,     // some entry, or the archive itself, cannot be unpacked whole
+    TimedOut,   // the archiver did not finish in time
+    ToolFailed, // the archiver could not be run: nothing is known about the archive
+  };
+  Status status = Status::ToolFailed;
+  std::vector<EntryFault> faults;  // Failed: the entries found at fault, where named
+  std::string error;               // why, when not Passed, in the archiver's words
 };
 
 // Reads 7z archives. The inspector reaches the archiver only through this, so the archive's
@@ -34,6 +49,8 @@ class ArchiveReader {
   virtual bool ReadEntries(const std::string& archive, const std::vector<ArchiveEntry>& listing,
                            const std::vector<ArchiveEntry>& wanted, std::vector<std::string>& bytes,
                            std::string& error);
+  // Decodes every entry of the archive, whose whole listing is `listing`, without keeping it.
+  virtual ArchiveTest Test(const std::string& archive, const std::vector<ArchiveEntry>& listing) = 0;
   // Unpacks the whole archive into the existing folder `folder`.
   virtual bool Unpack(const std::string& archive, const std::string& folder,
                       std::string& error) = 0;

@@ -51,6 +51,15 @@ bool UnescapeBytes(const std::string& text, std::string& bytes, std::string& err
   return true;
 }
 
+std::string EscapeControls(const std::string& text) {
+  std::string escaped;
+  for (const char c : text) {
+    const auto byte = static_cast<unsigned char>(c);
+    escaped += byte < 0x20 || byte == 0x7F ? EscapeBytes(&c, 1) : std::string(1, c);
+  }
+  return escaped;
+}
+
 std::string Hex32(unsigned long value) {
   char text[16];
   std::snprintf(text, sizeof text, "0x%08lx", value & 0xFFFFFFFFul);

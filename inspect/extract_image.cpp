@@ -9,6 +9,7 @@
 #include "image/section_table.h"
 #include "inspect/image_scan.h"
 #include "inspect/remake_check.h"
+#include "inspect/package_checks.h"
 #include "inspect/scratch_folder.h"
 #include "inspect/section_sinks.h"
 #include "package/byte_file.h"
@@ -150,9 +151,14 @@ std::string UnpackPackage(ArchiveReader& reader, const std::string& staging,
   if (listing.status != ArchiveListing::Status::Listed) {
     status = listing.status == ArchiveListing::Status::ToolFailed ? Status::Unreadable
                                                                   : Status::Failed;
+    if (listing.status == ArchiveListing::Status::Encrypted) {
+      return "tgz is an encrypted 7z archive; nothing unpacked";
+    }
     return "tgz is not a 7z archive" + (listing.error.empty() ? "" : ": " + listing.error);
   }
   status = Status::Failed;
+  const std::string tooLarge = UnpackedSizeProblem(listing.entries);
+  if (!tooLarge.empty()) return tooLarge + "; nothing unpacked";
   for (const ArchiveEntry& entry : listing.entries) {
     std::string reason = UnsafeEntryReason(entry);
     if (reason.empty() && !InPackageFolder(entry)) reason = "is not under cust/";

@@ -116,4 +116,17 @@ bool InProcessReader::TestEntries(const std::string& archive, std::string& entry
   return false;
 }
 
+ArchiveTest InProcessReader::Test(const std::string& archive, const std::vector<ArchiveEntry>&) {
+  ArchiveTest test;
+  std::string entry;
+  if (TestEntries(archive, entry, test.error)) {
+    test.status = ArchiveTest::Status::Passed;
+    test.error.clear();
+    return test;
+  }
+  test.status = ArchiveTest::Status::Failed;
+  if (!entry.empty()) test.faults.push_back({entry, test.error});
+  return test;
+}
+
 }  // namespace inspect

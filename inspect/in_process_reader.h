@@ -21,6 +21,8 @@ class InProcessReader : public ArchiveReader {
                    const std::vector<ArchiveEntry>& wanted, std::vector<std::string>& bytes,
                    std::string& error) override;
   bool Unpack(const std::string& archive, const std::string& folder, std::string& error) override;
+  // Decodes every entry as TestEntries does; the first entry found at fault is named.
+  ArchiveTest Test(const std::string& archive, const std::vector<ArchiveEntry>& listing) override;
 
   // Decodes every entry and checks each one's CRC-32 against the archive's record. False
   // when one cannot be read or does not match: `entry` then names it (empty when the archive

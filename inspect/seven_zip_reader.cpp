@@ -6,7 +6,6 @@
 #include <vector>
 
 #include "inspect/scratch_folder.h"
-#include "package/archiver.h"
 #include "platform/captured_run.h"
 
 namespace inspect {
@@ -32,6 +31,14 @@ std::string Summary(const std::string& text) {
   return summary.size() > 300 ? summary.substr(0, 300) + "..." : summary;
 }
 
+// A package is at most 160 KB packed, and what it claims unpacked is bounded before 7-Zip
+// decodes anything, so any reading takes it seconds at most; this leaves room for a slow
+// start under a busy machine without letting a crafted archive hold the tool for long.
+constexpr unsigned kReadTimeoutMs = 2u * 60u * 1000u;
+// The same bound in memory: a 7z archive may declare a dictionary of up to 4 GB, which 7-Zip
+// would reserve; decoding the package itself needs a few megabytes besides the program.
+constexpr unsigned long long kReadMemoryLimit = 1ull << 30;
+
 }  // namespace
 
 SevenZipReader::SevenZipReader(std::string archiver, std::string scratchFolder)
@@ -39,30 +46,37 @@ SevenZipReader::SevenZipReader(std::string archiver, std::string scratchFolder)
       outputPath_(JoinPath(scratchFolder, "7z-output.txt")),
       errorPath_(JoinPath(scratchFolder, "7z-errors.txt")) {}
 
-// Every command ends its switches with "--": a path or an archive's entry name that starts
-// with "-" is then a name, never a switch.
-bool SevenZipReader::Run(const std::vector<std::string>& arguments, int& exitCode,
-                         std::string& error) {
+platform::RunOutcome SevenZipReader::Run(const std::vector<std::string>& switches,
+                                         const std::vector<std::string>& files, int& exitCode,
+                                         std::string& error) {
   platform::Command command;
   command.program = archiver_;
-  command.arguments = arguments;
+  command.memoryLimit = kReadMemoryLimit;
+  // -p: an empty password, so that an encrypted archive is refused at once instead of 7-Zip
+  // asking for one on an empty standard input.
+  command.arguments = switches;
+  command.arguments.push_back("-p");
+  command.arguments.push_back("--");
+  command.arguments.insert(command.arguments.end(), files.begin(), files.end());
   command.commandLine = "\"" + archiver_ + "\"";
-  for (const std::string& argument : arguments) command.commandLine += " \"" + argument + "\"";
+  for (const std::string& argument : command.arguments) command.commandLine += " \"" + argument + "\"";
   if (archiver_.empty()) {
     error = "7-Zip was not found";
-    return false;
+    return platform::RunOutcome::NotStarted;
   }
-  switch (platform::RunCaptured(command, outputPath_, errorPath_, package::kArchiverTimeoutMs,
-                                &exitCode)) {
+  const platform::RunOutcome outcome = platform::RunCaptured(
+      command, outputPath_, errorPath_, kReadTimeoutMs, &exitCode);
+  switch (outcome) {
     case platform::RunOutcome::Finished:
-      return true;
+      break;
     case platform::RunOutcome::TimedOut:
       error = "7-Zip did not finish in time";
-      return false;
+      break;
     default:
       error = "7-Zip (" + archiver_ + ") could not be started";
-      return false;
+      break;
   }
+  return outcome;
 }
 
 std::string SevenZipReader::ErrorText() const { return Summary(ReadWholeFile(errorPath_)); }
@@ -71,12 +85,16 @@ ArchiveListing SevenZipReader::List(const std::string& archive) {
   ArchiveListing listing;
   int exitCode = 0;
   // -t7z: the section must be a 7z archive, whatever else 7-Zip could open it as.
-  if (!Run({"l", "-slt", "-t7z", "-sccUTF-8", "--", archive}, exitCode, listing.error)) {
+  if (Run({"l", "-slt", "-t7z", "-sccUTF-8"}, {archive}, exitCode, listing.error) !=
+      platform::RunOutcome::Finished) {
     return listing;
   }
   if (exitCode != 0) {
-    listing.status = ArchiveListing::Status::NotAnArchive;
     listing.error = ErrorText();
+    // Its words when the empty password does not open the listing.
+    listing.status = listing.error.find("encrypted archive") != std::string::npos
+                         ? ArchiveListing::Status::Encrypted
+                         : ArchiveListing::Status::NotAnArchive;
     return listing;
   }
   listing.status = ArchiveListing::Status::Listed;
@@ -87,7 +105,10 @@ ArchiveListing SevenZipReader::List(const std::string& archive) {
 bool SevenZipReader::ReadEntry(const std::string& archive, const std::string& entryPath,
                                std::string& bytes, std::string& error) {
   int exitCode = 0;
-  if (!Run({"e", "-so", "-t7z", "-r-", "--", archive, entryPath}, exitCode, error)) return false;
+  if (Run({"e", "-so", "-t7z", "-r-"}, {archive, entryPath}, exitCode, error) !=
+      platform::RunOutcome::Finished) {
+    return false;
+  }
   if (exitCode != 0) {
     error = ErrorText();
     return false;
@@ -105,10 +126,12 @@ bool SevenZipReader::ReadEntries(const std::string& archive,
                                  std::vector<std::string>& bytes, std::string& error) {
   bytes.assign(wanted.size(), std::string());
   if (wanted.empty()) return true;
-  std::vector<std::string> arguments = {"e", "-so", "-t7z", "-r-", "--", archive};
-  for (const ArchiveEntry& entry : wanted) arguments.push_back(entry.path);
+  std::vector<std::string> files = {archive};
+  for (const ArchiveEntry& entry : wanted) files.push_back(entry.path);
   int exitCode = 0;
-  if (!Run(arguments, exitCode, error)) return false;
+  if (Run({"e", "-so", "-t7z", "-r-"}, files, exitCode, error) != platform::RunOutcome::Finished) {
+    return false;
+  }
   if (exitCode != 0) {
     error = ErrorText();
     return false;
@@ -134,10 +157,40 @@ bool SevenZipReader::ReadEntries(const std::string& archive,
   return true;
 }
 
+ArchiveTest SevenZipReader::Test(const std::string& archive,
+                                 const std::vector<ArchiveEntry>& listing) {
+  ArchiveTest test;
+  int exitCode = 0;
+  switch (Run({"t", "-t7z", "-sccUTF-8"}, {archive}, exitCode, test.error)) {
+    case platform::RunOutcome::Finished:
+      break;
+    case platform::RunOutcome::TimedOut:
+      test.status = ArchiveTest::Status::TimedOut;
+      return test;
+    default:
+      return test;
+  }
+  // Its exit status decides: 0 when every entry decoded to its recorded size and CRC (1 is a
+  // warning, such as bytes after the archive's end, which unpack nothing).
+  if (exitCode == 0 || exitCode == 1) {
+    test.status = ArchiveTest::Status::Passed;
+    return test;
+  }
+  const std::string errors = ReadWholeFile(errorPath_);
+  test.status = ArchiveTest::Status::Failed;
+  test.faults = ParseTestFaults(errors, listing);
+  test.error = Summary(errors);
+  if (test.error.empty()) test.error = "7-Zip ended with exit status " + std::to_string(exitCode);
+  return test;
+}
+
 bool SevenZipReader::Unpack(const std::string& archive, const std::string& folder,
                             std::string& error) {
   int exitCode = 0;
-  if (!Run({"x", "-t7z", "-y", "-o" + folder, "--", archive}, exitCode, error)) return false;
+  if (Run({"x", "-t7z", "-y", "-o" + folder}, {archive}, exitCode, error) !=
+      platform::RunOutcome::Finished) {
+    return false;
+  }
   if (exitCode != 0) {
     error = ErrorText();
     return false;

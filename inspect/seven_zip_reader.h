@@ -3,6 +3,7 @@
 #include <string>
 
 #include "inspect/archive_reader.h"
+#include "platform/process.h"
 
 namespace inspect {
 
@@ -18,11 +19,15 @@ class SevenZipReader : public ArchiveReader {
   bool ReadEntries(const std::string& archive, const std::vector<ArchiveEntry>& listing,
                    const std::vector<ArchiveEntry>& wanted, std::vector<std::string>& bytes,
                    std::string& error) override;
+  ArchiveTest Test(const std::string& archive, const std::vector<ArchiveEntry>& listing) override;
   bool Unpack(const std::string& archive, const std::string& folder, std::string& error) override;
 
  private:
-  // Runs the archiver with `arguments`; true when it ran to its end, with its exit code.
-  bool Run(const std::vector<std::string>& arguments, int& exitCode, std::string& error);
+  // Runs the archiver with `switches`, then the end-of-options marker and `files` (which may
+  // begin with "-"); Finished when it ran to its end, with its exit code.
+  platform::RunOutcome Run(const std::vector<std::string>& switches,
+                           const std::vector<std::string>& files, int& exitCode,
+                           std::string& error);
   std::string ErrorText() const;
 
   std::string archiver_;

@@ -53,7 +53,8 @@ Verification VerifyImage(const std::string& path, ArchiveReader& reader,
       result.error = package.toolError;
       return result;
     }
-    Append(result.failures, package.findings);
+    Append(result.failures, package.failures);
+    Append(result.warnings, package.warnings);
     result.package = package;
   }
   if (complete && (result.view.header.type & image::SECTION_LOGO) != 0 && scan.crcTaken[kLogo]) {

@@ -1,8 +1,9 @@
 #include <fcntl.h>
 #include <signal.h>
-#include <spawn.h>
+#include <sys/resource.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <vector>
 
 #include "platform/captured_run.h"
@@ -11,6 +12,30 @@
 extern char** environ;
 
 namespace platform {
+namespace {
+
+// Between fork and exec only async-signal-safe calls: another thread of this program may hold
+// any lock. An exec that fails writes its errno into `report` before the child ends.
+[[noreturn]] void BecomeProgram(const Command& command, char* const* argv, int output,
+                                const char* errorPath, int report) {
+  const int input = open("/dev/null", O_RDONLY | O_CLOEXEC);
+  const int error = errorPath != nullptr ? open(errorPath, O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600)
+                                         : open("/dev/null", O_WRONLY | O_CLOEXEC);
+  if (input >= 0 && error >= 0 && dup2(input, 0) >= 0 && dup2(output, 1) >= 0 &&
+      dup2(error, 2) >= 0) {
+    if (command.memoryLimit != 0) {
+      const rlimit limit{command.memoryLimit, command.memoryLimit};
+      setrlimit(RLIMIT_AS, &limit);
+    }
+    execve(command.program.c_str(), argv, environ);
+  }
+  const int failure = errno;
+  const ssize_t written = write(report, &failure, sizeof failure);
+  static_cast<void>(written);
+  _exit(127);
+}
+
+}  // namespace
 
 RunOutcome RunCaptured(const Command& command, const std::string& outputPath,
                        const std::string& errorPath, unsigned timeoutMs, int* exitCode) {
@@ -25,24 +50,30 @@ RunOutcome RunCaptured(const Command& command, const std::string& outputPath,
   // apart from a program that cannot be started.
   const int output = open(outputPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
   if (output < 0) return RunOutcome::NotStarted;
-  posix_spawn_file_actions_t actions;
-  if (posix_spawn_file_actions_init(&actions) != 0) {
+  int report[2];
+  if (pipe2(report, O_CLOEXEC) != 0) {
     close(output);
     return RunOutcome::NotStarted;
   }
-  posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
-  posix_spawn_file_actions_adddup2(&actions, output, 1);
-  if (errorPath.empty()) {
-    posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
-  } else {
-    posix_spawn_file_actions_addopen(&actions, 2, errorPath.c_str(),
-                                     O_WRONLY | O_CREAT | O_TRUNC, 0600);
+  // Forked rather than spawned: only the child may take the memory limit.
+  const pid_t child = fork();
+  if (child == 0) {
+    BecomeProgram(command, argv.data(), output, errorPath.empty() ? nullptr : errorPath.c_str(),
+                  report[1]);
   }
-  pid_t child = 0;
-  const int spawned = posix_spawn(&child, program.c_str(), &actions, nullptr, argv.data(), environ);
-  posix_spawn_file_actions_destroy(&actions);
   close(output);
-  if (spawned != 0) return RunOutcome::NotStarted;
+  close(report[1]);
+  int failure = 0;
+  ssize_t got;
+  do {
+    got = child < 0 ? 0 : read(report[0], &failure, sizeof failure);
+  } while (got < 0 && errno == EINTR);
+  close(report[0]);
+  if (child < 0) return RunOutcome::NotStarted;
+  if (got > 0) {
+    ReapChild(child);
+    return RunOutcome::NotStarted;
+  }
 
   if (WaitForChild(child, timeoutMs, exitCode)) return RunOutcome::Finished;
   kill(child, SIGKILL);

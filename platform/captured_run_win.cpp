@@ -68,12 +68,32 @@ RunOutcome RunCaptured(const Command& command, const std::string& outputPath,
   // Detached rather than with a hidden console: a console host started for the program
   // would inherit the redirections too and hold the output files open for a while after
   // the program has ended, so its working folder could not be removed at once.
+  // Started suspended when limited, so that it runs no instruction outside its job.
+  const DWORD suspended = command.memoryLimit != 0 ? CREATE_SUSPENDED : 0;
   const bool started =
       listed && CreateProcessA(program, commandLine.data(), nullptr, nullptr, TRUE,
-                               DETACHED_PROCESS | EXTENDED_STARTUPINFO_PRESENT, nullptr, nullptr,
-                               &startup.StartupInfo, &process);
+                               DETACHED_PROCESS | EXTENDED_STARTUPINFO_PRESENT | suspended,
+                               nullptr, nullptr, &startup.StartupInfo, &process);
   DeleteProcThreadAttributeList(list);
   if (!started) return RunOutcome::NotStarted;
+  HANDLE job = nullptr;
+  if (command.memoryLimit != 0) {
+    JOBOBJECT_EXTENDED_LIMIT_INFORMATION limits{};
+    limits.BasicLimitInformation.LimitFlags = JOB_OBJECT_LIMIT_PROCESS_MEMORY | JOB_OBJECT_LIMIT_KILL_ON_JOB_CLOSE;
+    limits.ProcessMemoryLimit = static_cast<SIZE_T>(command.memoryLimit);
+    job = CreateJobObjectA(nullptr, nullptr);
+    if (job == nullptr ||
+        !SetInformationJobObject(job, JobObjectExtendedLimitInformation, &limits, sizeof limits) ||
+        !AssignProcessToJobObject(job, process.hProcess)) {
+      TerminateProcess(process.hProcess, 1);
+      WaitForSingleObject(process.hProcess, INFINITE);
+      CloseHandle(process.hThread);
+      CloseHandle(process.hProcess);
+      if (job != nullptr) CloseHandle(job);
+      return RunOutcome::NotStarted;
+    }
+    ResumeThread(process.hThread);
+  }
   CloseHandle(process.hThread);
   RunOutcome outcome = RunOutcome::Finished;
   if (WaitForSingleObject(process.hProcess, timeoutMs) != WAIT_OBJECT_0) {
@@ -86,6 +106,7 @@ RunOutcome RunCaptured(const Command& command, const std::string& outputPath,
     *exitCode = static_cast<int>(code);
   }
   CloseHandle(process.hProcess);
+  if (job != nullptr) CloseHandle(job);
   return outcome;
 }
 

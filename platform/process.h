@@ -9,6 +9,9 @@ struct Command {
   std::string program;                 // the program file to start
   std::vector<std::string> arguments;  // POSIX: the argument vector after the program, no shell
   std::string commandLine;             // Windows: the whole command line, program included
+  // Bytes of memory the program may reserve (address space on POSIX, committed memory on
+  // Windows); 0 for the system's own limit. Honoured by RunCaptured.
+  unsigned long long memoryLimit = 0;
 };
 
 enum class RunOutcome { Finished, NotStarted, TimedOut };

@@ -24,6 +24,10 @@ struct PictureRule {
   std::uint64_t byteLimit;  // the file must be smaller than this; 0 for no limit
 };
 
+// The largest bitmap file the recorder can take: a 24-bit picture of its whole 1280 x 720
+// screen, with room for the largest bitmap header.
+constexpr std::uint64_t kLargestBitmapBytes = 1280ull * 3 * 720 + 1024;
+
 const PictureRule& RuleFor(PictureRole role);
 // "boot-logo", "channel-not-added", "idle-channel", "version-logo", "bitmap".
 const char* RoleName(PictureRole role);

@@ -161,6 +161,10 @@ void AppendBootLogo(const ReportPage& page, std::string& out) {
 }
 
 void AppendBitmapViews(const Bitmap& bitmap, std::size_t number, std::string& out) {
+  if (!bitmap.notShown.empty()) {
+    out += "<p class=\"absent\">Not shown: " + EscapeText(bitmap.notShown) + ".</p>\n";
+    return;
+  }
   if (bitmap.bytes.empty()) {
     out += "<p class=\"absent\">The file is empty: there is no picture to show.</p>\n";
     return;
@@ -197,7 +201,7 @@ void AppendBitmap(const Bitmap& bitmap, std::size_t number, std::string& out) {
                                 ? std::string("<span class=\"absent\">unknown</span>")
                                 : EscapeText(bitmap.compression),
              out);
-  AppendFact("Byte size", Bytes(bitmap.bytes.size()), out);
+  AppendFact("Byte size", Bytes(bitmap.listedSize ? *bitmap.listedSize : bitmap.bytes.size()), out);
   AppendFact("Defaults", EscapeText(bitmap.defaults), out);
   out += "</dl>\n";
   AppendBitmapViews(bitmap, number, out);

@@ -50,6 +50,10 @@ struct Bitmap {
   std::string defaults;         // the defaults it is compared with, as shown to the reader
   bool inPackage = false;       // false: the package does not carry it; the rest is unused
   std::vector<unsigned char> bytes;
+  // Set when its bytes could not be taken from the package (too large, damaged): its size as
+  // the package lists it, and why it is not shown. `bytes` is then empty.
+  std::optional<std::uint64_t> listedSize;
+  std::string notShown;
   std::string mimeType = "image/bmp";
   std::optional<unsigned> width;
   std::optional<unsigned> height;

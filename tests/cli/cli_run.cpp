@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
+
 #include "platform/captured_run.h"
 #include "platform/program_path.h"
 #include "platform/text_rules.h"
@@ -58,6 +60,21 @@ CliRun RunCliAt(const std::string& program, const std::vector<std::string>& argu
   run.out = text(streams / "out.txt");
   run.err = text(streams / "err.txt");
   return run;
+}
+
+std::vector<std::string> LeftInTemp(const std::string& folder) {
+  std::vector<std::string> names;
+  for (const std::filesystem::directory_entry& entry : std::filesystem::recursive_directory_iterator(std::filesystem::u8path(folder))) {
+    const std::filesystem::path relative = entry.path().lexically_relative(std::filesystem::u8path(folder));
+    const std::string top = relative.begin()->u8string();
+    if (top.rfind("tarnwick-test-", 0) == 0) continue;
+    // "tarnwick-" and the user's number; the working folders of a run have other names.
+    const bool userFolder = relative.parent_path().empty() && entry.is_directory() &&
+                            top.rfind("tarnwick-", 0) == 0 && top.size() > 9 &&
+                            top.find_first_not_of("0123456789", 9) == std::string::npos;
+    if (!userFolder) names.push_back(relative.u8string());
+  }
+  return names;
 }
 
 }  // namespace cli_test

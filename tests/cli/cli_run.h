@@ -26,4 +26,8 @@ std::string CliBesideTests();
 
 bool IsWindowsBuild();
 
+// What a run left in the temporary directory `folder`: everything but the empty folder of
+// the user's own that POSIX keeps there, and the test's own folder for the program's output.
+std::vector<std::string> LeftInTemp(const std::string& folder);
+
 }  // namespace cli_test

@@ -26,6 +26,7 @@
 namespace {
 
 namespace fs = std::filesystem;
+using cli_test::LeftInTemp;
 using cli_test::RunCli;
 using testing_support::Bytes;
 using testing_support::TempFolder;
@@ -143,23 +144,6 @@ std::vector<std::string> Entries(const std::string& folder) {
   std::vector<std::string> names;
   for (const fs::directory_entry& entry : fs::directory_iterator(fs::u8path(folder))) {
     names.push_back(entry.path().filename().u8string());
-  }
-  return names;
-}
-
-// What a run left in the temporary directory `folder`: everything but the empty folder of
-// the user's own that POSIX keeps there, and the test's own folder for the program's output.
-std::vector<std::string> LeftInTemp(const std::string& folder) {
-  std::vector<std::string> names;
-  for (const fs::directory_entry& entry : fs::recursive_directory_iterator(fs::u8path(folder))) {
-    const fs::path relative = entry.path().lexically_relative(fs::u8path(folder));
-    const std::string top = relative.begin()->u8string();
-    if (top.rfind("tarnwick-test-", 0) == 0) continue;
-    // "tarnwick-" and the user's number; the working folders of a run have other names.
-    const bool userFolder = relative.parent_path().empty() && entry.is_directory() &&
-                            top.rfind("tarnwick-", 0) == 0 && top.size() > 9 &&
-                            top.find_first_not_of("0123456789", 9) == std::string::npos;
-    if (!userFolder) names.push_back(relative.u8string());
   }
   return names;
 }
