@@ -29,6 +29,7 @@ std::vector<ArchiveEntry> EntriesOf(const SevenZipArchive& archive) {
     entry.folder = item.folder;
     entry.link = item.link;
     entry.size = item.size;
+    entry.encrypted = item.encrypted;
     entries.push_back(entry);
   }
   return entries;
@@ -42,8 +43,9 @@ ArchiveListing InProcessReader::List(const std::string& archive) {
   const ArchiveProblem problem = reading.Open(archive);
   if (problem.Failed()) {
     // Only a file that cannot be read leaves nothing known; anything else is the archive's.
-    listing.status = problem.fault == ArchiveFault::Unreadable ? ArchiveListing::Status::ToolFailed
-                                                               : ArchiveListing::Status::NotAnArchive;
+    listing.status = problem.fault == ArchiveFault::Unreadable  ? ArchiveListing::Status::ToolFailed
+                     : problem.fault == ArchiveFault::Encrypted ? ArchiveListing::Status::Encrypted
+                                                                 : ArchiveListing::Status::NotAnArchive;
     listing.error = problem.detail;
     return listing;
   }
@@ -125,7 +127,11 @@ ArchiveTest InProcessReader::Test(const std::string& archive, const std::vector<
     return test;
   }
   test.status = ArchiveTest::Status::Failed;
-  if (!entry.empty()) test.faults.push_back({entry, test.error});
+  if (entry.empty()) return test;
+  // The reader names the entry in its reason; the finding names it once.
+  std::string reason = test.error;
+  if (reason.rfind(entry + ": ", 0) == 0) reason.erase(0, entry.size() + 2);
+  test.faults.push_back({entry, reason});
   return test;
 }
 

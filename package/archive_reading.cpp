@@ -229,6 +229,18 @@ std::string ErrorText(SRes result) {
   }
 }
 
+// Whether folder `folderIndex` is decoded with AES, the coder 7-Zip encrypts with.
+bool FolderEncrypted(const CSzAr& ar, UInt32 folderIndex) {
+  CSzData data{ar.CodersData + ar.FoCodersOffsets[folderIndex],
+               ar.FoCodersOffsets[folderIndex + 1] - ar.FoCodersOffsets[folderIndex]};
+  CSzFolder folder;
+  if (SzGetNextFolderItem(&folder, &data) != SZ_OK) return false;
+  for (UInt32 i = 0; i < folder.NumCoders; ++i) {
+    if (folder.Coders[i].MethodID == kAes) return true;
+  }
+  return false;
+}
+
 }  // namespace
 
 std::string UnsafeArchiveName(const std::string& name) {
@@ -304,10 +316,10 @@ ArchiveProblem SevenZipArchive::Open(const std::string& path, std::uint64_t offs
                                                   " bytes of memory");
     }
     if (opened == SZ_ERROR_UNSUPPORTED) {
-      // The directory itself is packed with a coder this reader lacks, typically because the
-      // whole archive, names included, is encrypted.
-      return Problem(ArchiveFault::Unsupported,
-                     "its directory is packed with an unsupported coder (an encrypted archive?)");
+      // 7-Zip packs a directory with LZMA, which this reader has, unless it encrypts the whole
+      // archive, names included: that is what a coder it lacks there means.
+      return Problem(ArchiveFault::Encrypted,
+                     "its directory is encrypted (packed with a coder this reader lacks)");
     }
     return Problem(ArchiveFault::Damaged, ErrorText(opened));
   }
@@ -342,6 +354,8 @@ ArchiveProblem SevenZipArchive::Open(const std::string& path, std::uint64_t offs
                   ((item.attributes & kAttributeUnixExtension) != 0 &&
                    ((item.attributes >> 16) & kUnixTypeMask) == kUnixLink);
     }
+    const UInt32 folderIndex = db.FileToFolder[i];
+    item.encrypted = folderIndex != static_cast<UInt32>(-1) && FolderEncrypted(db.db, folderIndex);
     total += item.size;  // each size is a difference of growing 64-bit positions: no wrap
     items_.push_back(std::move(item));
   }

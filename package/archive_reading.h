@@ -51,6 +51,7 @@ struct ArchiveItem {
   std::uint32_t crc = 0;
   bool hasAttributes = false;
   std::uint32_t attributes = 0;  // Windows attributes; the Unix mode in the high half when 0x8000
+  bool encrypted = false;  // its data can only be read with a password
 };
 
 // A 7z archive read in-process with the LZMA SDK's decoder, from a byte range of a file (the

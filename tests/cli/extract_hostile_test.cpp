@@ -49,7 +49,7 @@ TEST(ExtractForce, LeavesOneImagesPartsAndNothingOfTheOperators) {
   ASSERT_EQ(second.exitCode, 0) << second.err;
   EXPECT_EQ(Tree(out), (std::vector<std::string>{"cust", "cust.7z", "cust/currentconfig.xml",
                                                  "cust/mine.xml", "cust/specific.xml",
-                                                 "header.json", "notes.txt", "rootfs.bin"}));
+                                                 "header.json", "image.json", "notes.txt", "rootfs.bin"}));
   EXPECT_NE(second.err.find("logo.jpg: removed"), std::string::npos) << second.err;
   EXPECT_NE(second.err.find("idle_channel.bmp: removed"), std::string::npos) << second.err;
   EXPECT_EQ(testing_support::ReadBytes(out + "/notes.txt"), testing_support::Bytes({'m', 'i', 'n', 'e'}));
@@ -57,7 +57,7 @@ TEST(ExtractForce, LeavesOneImagesPartsAndNothingOfTheOperators) {
   // Without --force nothing is replaced or removed.
   const CliRun third = RunCli({"extract", scratch / "full.bin", "-o", out, "--unpack"});
   EXPECT_EQ(third.exitCode, 1) << third.err;
-  EXPECT_EQ(Tree(out).size(), 8u);
+  EXPECT_EQ(Tree(out).size(), 9u);
 }
 
 // 7-Zip is told where its switches end: a folder named like a switch is a folder.
@@ -72,7 +72,7 @@ TEST(ExtractUnpack, IntoAFolderWhoseNameStartsWithADash) {
   fs::remove_all(fs::u8path(folder));
   EXPECT_EQ(run.exitCode, 0) << run.err;
   EXPECT_EQ(tree, (std::vector<std::string>{"cust", "cust.7z", "cust/currentconfig.xml",
-                                            "cust/specific.xml", "header.json", "logo.jpg"}));
+                                            "cust/specific.xml", "header.json", "image.json", "logo.jpg"}));
 }
 
 }  // namespace

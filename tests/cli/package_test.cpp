@@ -246,15 +246,16 @@ std::vector<Case> DecodingCases() {
     cases.push_back({"wrong_recorded_crc" + kind,
                      [solid](Fixture& f) { return StoredArchive(f.files, {solid, 2}); },
                      {"package-data"},
-                     "cust/idle_channel.bmp does not unpack: CRC Failed"});
+                     "cust/idle_channel.bmp does not unpack: CRC recorded"});
+    // A solid block is decoded whole: data missing from it fails the block, named by its first
+    // entry; on its own the entry itself is named.
+    const std::string cut = solid ? "cust/currentconfig.xml does not unpack" : "cust/versionlogo.bmp does not unpack";
     cases.push_back({"truncated_packed_stream" + kind,
                      [solid](Fixture& f) { return StoredArchive(f.files, {solid, -1, 7}); },
-                     {"package-data"},
-                     "cust/versionlogo.bmp does not unpack"});
+                     {"package-data"}, cut});
     cases.push_back({"listing_promises_more_than_the_stream" + kind,
                      [solid](Fixture& f) { return StoredArchive(f.files, {solid, -1, 0, 9}); },
-                     {"package-data"},
-                     "cust/versionlogo.bmp does not unpack"});
+                     {"package-data"}, cut});
   }
   return cases;
 }
@@ -448,7 +449,7 @@ const Unpacking kUnpackings[] = {
     {"entry_that_does_not_decode",
      [](Fixture& f) { return f.NonSolidFlippedIn("cust/idle_channel.bmp"); },
      "cust/idle_channel.bmp does not unpack",
-     "7-Zip could not unpack the package"},
+     "cannot unpack the package: cust/idle_channel.bmp"},
     {"encrypted_listing",
      [](Fixture& f) { return PackedWith(f, "encrypted-listing", f.files, {"-psecret", "-mhe=on"}); },
      "tgz is an encrypted 7z archive",

@@ -480,7 +480,8 @@ INSTANTIATE_TEST_SUITE_P(
                      {"currentconfig.xml", "idle_channel.bmp"}}),
     [](const ::testing::TestParamInfo<UncopiedCase>& run) { return std::string(run.param.name); });
 
-// The command line's run shares the step: the same reason, no image, no working folder.
+// The command line's run shares the step: it stops there too, naming the picture with the
+// system's reason, and leaves no image and no working folder.
 TEST_F(GeneratePackageTest, HeadlessRunStopsAtAPictureThatCannotBeCopied) {
   TurnIntoFolder(inputs_.idle);
   generate::MakeRequest request;
@@ -489,7 +490,9 @@ TEST_F(GeneratePackageTest, HeadlessRunStopsAtAPictureThatCannotBeCopied) {
   request.output = root_ / "firmware_oem.bin";
   const generate::MakeOutcome made = generate::MakeImage(request, clock_);
   EXPECT_FALSE(made.ok);
-  EXPECT_EQ(made.error, platform::ToUtf8(inputs_.idle) + kUncopied);
+  const std::string named = "staging the package: cannot copy " + platform::ToUtf8(inputs_.idle) + " to ";
+  EXPECT_EQ(made.error.rfind(named, 0), 0u) << made.error;
+  EXPECT_GT(made.error.rfind(": "), named.size()) << "the system's reason follows: " << made.error;
   EXPECT_FALSE(platform::PathExists(request.output));
   EXPECT_TRUE(Entries(tempDir_).empty()) << "the working folder is removed";
 }
