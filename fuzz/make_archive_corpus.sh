@@ -30,4 +30,30 @@ pack not-solid "$scratch/small" -ms=off
 pack plain-header "$scratch/small" -mhc=off
 pack delta "$scratch/small" -mf=Delta:4
 pack many "$scratch/many"
+
+# A document nested far deeper than a recursive parser could follow.
+mkdir -p "$scratch/deep/cust"
+{ printf '<?xml version="1.0" encoding="gb2312" ?>\r\n'; printf '<a>%.0s' $(seq 1 20000); } \
+  > "$scratch/deep/cust/currentconfig.xml"
+pack deep-nesting "$scratch/deep" -m0=LZMA2
+
+# Two entries that reach one file: 7-Zip will not store one name twice, so a second name of
+# the same length is packed and then spelt like the first, with the directory's CRCs made
+# right again (the directory is left unpacked, so its names can be found).
+mkdir -p "$scratch/twice/cust"
+printf '<SPECIFIC_CONFIG MODEL="A" />\r\n' > "$scratch/twice/cust/specific.xml"
+printf '<SPECIFIC_CONFIG MODEL="B" />\r\n' > "$scratch/twice/cust/specifiX.xml"
+pack same-name-twice "$scratch/twice" -m0=Copy -mhc=off
+python3 - "$corpus/same-name-twice.7z" <<'PY'
+import struct, sys, zlib
+path = sys.argv[1]
+data = bytearray(open(path, "rb").read())
+offset, size = struct.unpack_from("<QQ", data, 12)
+start = 32 + offset
+header = bytes(data[start:start + size]).replace("specifiX".encode("utf-16-le"), "specific".encode("utf-16-le"))
+data[start:start + size] = header
+struct.pack_into("<I", data, 28, zlib.crc32(header))
+struct.pack_into("<I", data, 8, zlib.crc32(bytes(data[12:32])))
+open(path, "wb").write(data)
+PY
 rm -rf "$scratch"
