@@ -7,37 +7,20 @@
 #include <cstring>
 
 #include "platform/secret_input.h"
+#include "platform/secret_line.h"
 
 namespace platform {
 namespace {
 
-// Reads a byte at a time, so nothing past the line end is taken from a shared descriptor.
 bool ReadLine(int fd, char* buffer, std::size_t capacity, std::size_t& length, std::string& error) {
-  length = 0;
-  bool any = false;
-  for (;;) {
-    char c = 0;
-    const ssize_t got = read(fd, &c, 1);
-    if (got < 0 && errno == EINTR) continue;
-    if (got < 0) {
-      error = std::strerror(errno);
-      return false;
-    }
-    if (got == 0) break;
-    any = true;
-    if (c == '\n') break;
-    if (length == capacity) {
-      error = "longer than " + std::to_string(capacity) + " bytes";
-      return false;
-    }
-    buffer[length++] = c;
-  }
-  if (length > 0 && buffer[length - 1] == '\r') --length;
-  if (!any) {
-    error = "nothing to read";
-    return false;
-  }
-  return true;
+  const auto readByte = [fd](char& c) {
+    ssize_t got = 0;
+    do {
+      got = read(fd, &c, 1);
+    } while (got < 0 && errno == EINTR);
+    return static_cast<int>(got);
+  };
+  return GatherSecretLine(readByte, buffer, capacity, length, error);
 }
 
 }  // namespace

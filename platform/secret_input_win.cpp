@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "platform/secret_input.h"
+#include "platform/secret_line.h"
 
 namespace platform {
 
@@ -62,30 +63,8 @@ bool ReadSecretFromTerminal(const std::string& prompt, char* buffer, std::size_t
 
 bool ReadSecretFromDescriptor(int descriptor, char* buffer, std::size_t capacity, std::size_t& length,
                               std::string& error) {
-  length = 0;
-  bool any = false;
-  for (;;) {
-    char c = 0;
-    const int got = _read(descriptor, &c, 1);
-    if (got < 0) {
-      error = std::strerror(errno);
-      return false;
-    }
-    if (got == 0) break;
-    any = true;
-    if (c == '\n') break;
-    if (length == capacity) {
-      error = "longer than " + std::to_string(capacity) + " bytes";
-      return false;
-    }
-    buffer[length++] = c;
-  }
-  if (length > 0 && buffer[length - 1] == '\r') --length;
-  if (!any) {
-    error = "nothing to read";
-    return false;
-  }
-  return true;
+  const auto readByte = [descriptor](char& c) { return _read(descriptor, &c, 1); };
+  return GatherSecretLine(readByte, buffer, capacity, length, error);
 }
 
 }  // namespace platform
