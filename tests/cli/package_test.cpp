@@ -300,14 +300,12 @@ std::vector<Case> HostileCases() {
                      "reach the same file"});
   }
   // Only POSIX takes a stored backslash for a separator; Windows' 7-Zip keeps it in the name.
-  cases.push_back({"second_entry_by_backslash_posix",
+  // The package reader takes a stored backslash for a separator on both builds, as unpacking
+  // does, so the second spelling is seen as what it reaches.
+  cases.push_back({"second_entry_by_backslash",
                    [otherModel](Fixture& f) { return StoredArchive(f.Plus({"cust\\specific.xml", otherModel})); },
                    {"archive-duplicate"},
                    "reach the same file"});
-  cases.push_back({"second_entry_by_backslash_windows",
-                   [otherModel](Fixture& f) { return StoredArchive(f.Plus({"cust\\specific.xml", otherModel})); },
-                   {"archive-entry"},
-                   "is not under cust/"});
   cases.push_back({"second_entry_in_other_case_windows",
                    [otherModel](Fixture& f) { return StoredArchive(f.Plus({"CUST/Specific.XML", otherModel})); },
                    {"archive-duplicate"},
