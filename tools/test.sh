@@ -92,7 +92,7 @@ stage "sanitizer suite (linux-asan)"
 new_suite_temp
 TMPDIR=$suite_temp ctest --preset linux-asan -j "$jobs"
 
-stage "fuzzing the image checker and the inspector (bounded)"
+stage "fuzzing the image checker, the inspector, the 7z reader and the picture reader (bounded)"
 new_suite_temp
 TMPDIR=$suite_temp bash tools/fuzz.sh 60
 

@@ -231,17 +231,21 @@ TEST(MakeBatchOutputNames, CaseBeyondAsciiIsComparedOnDisk) {
     EXPECT_EQ(Entries(folder / "out").size(), 2u);
     return;
   }
+  // The variants are made at once, so either may take the name first; the other must fail.
   EXPECT_EQ(run.exitCode, 1) << run.err;
-  EXPECT_EQ(summary["variants"][0]["ok"], true);
-  EXPECT_EQ(summary["variants"][1]["ok"], false);
-  EXPECT_NE(summary["variants"][1]["error"].get<std::string>().find("another variant's image"),
-            std::string::npos);
-  const std::vector<std::string> made = Entries(folder / "out");
-  ASSERT_EQ(made.size(), 1u);
-  // The one file is the first variant's image, as reported.
+  const bool firstMade = summary["variants"][0]["ok"] == true;
+  const nlohmann::json& made = summary["variants"][firstMade ? 0 : 1];
+  const nlohmann::json& refused = summary["variants"][firstMade ? 1 : 0];
+  EXPECT_EQ(made["ok"], true);
+  EXPECT_EQ(refused["ok"], false);
+  ASSERT_TRUE(refused["error"].is_string()) << refused;
+  EXPECT_NE(refused["error"].get<std::string>().find("another variant's image"), std::string::npos);
+  const std::vector<std::string> files = Entries(folder / "out");
+  ASSERT_EQ(files.size(), 1u);
+  // The one file is the image reported as made.
   platform::Sha256Digest digest{};
-  ASSERT_TRUE(platform::Sha256OfFile(folder / "out" + Separator() + platform::FromUtf8(made[0]), digest));
-  EXPECT_EQ(summary["variants"][0]["sha256"], platform::ToHex(digest));
+  ASSERT_TRUE(platform::Sha256OfFile(folder / "out" + Separator() + platform::FromUtf8(files[0]), digest));
+  EXPECT_EQ(made["sha256"], platform::ToHex(digest));
 }
 
 // The manifest is no output either.
