@@ -134,7 +134,7 @@ Unlock UnlockSecretKey(const SecretKeyFile& file, const SecretBytes* passphrase)
     unlock.problem = file.encrypted ? UnlockProblem::WrongPassphrase : UnlockProblem::Damaged;
     return unlock;
   }
-  // The secret key holds its seed and its public key: the public key made from the seed again
+  // The secret key holds its private half and its public key: the public key made from that half again
   // must be the one held, or the key is damaged.
   unsigned char publicKey[crypto_sign_PUBLICKEYBYTES];
   SecretBytes remade(kSecretKeyBytes);
