@@ -9,7 +9,7 @@
 #include <cstdlib>
 #include <string>
 
-#include "inspect/in_process_reader.h"
+#include "package/in_process_reader.h"
 #include "inspect/header_checks.h"
 #include "inspect/verify_image.h"
 #include "package/path_helpers.h"
@@ -46,7 +46,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   if (file == nullptr) std::abort();
   if (std::fwrite(data, 1, size, file) != size || std::fclose(file) != 0) std::abort();
 
-  inspect::InProcessReader reader;
+  package::InProcessReader reader;
   const inspect::Verification result = inspect::VerifyImage(image_path, reader, scratch_folder);
   require(result.complete);
   require(result.view.length == size);

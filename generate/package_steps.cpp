@@ -16,6 +16,7 @@
 #include "platform/same_file.h"
 #include "platform/system_error.h"
 #include "platform/temp_dir.h"
+#include "package/package_layout.h"
 
 namespace generate {
 namespace {
@@ -136,7 +137,7 @@ StepResult PackArchive(const RunPaths& paths, platform::Clock& clock, const Make
   package::ArchiveOptions archiveOptions;
   archiveOptions.reproducible = options.reproducible;
   const package::ArchiveBuild build = package::BuildArchiveQuietly(
-      archiver, paths.packageFolder, paths.normalizedWorkingFolder, "cust", clock, archiveOptions);
+      archiver, paths.packageFolder, paths.normalizedWorkingFolder, package::kPackageFolderName, clock, archiveOptions);
   if (!build.made) {
     StepResult failed =
         Failed(build.failure.empty() ? std::nullopt

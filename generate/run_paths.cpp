@@ -8,13 +8,14 @@
 #include "package/path_helpers.h"
 #include "platform/file_system.h"
 #include "platform/unique_name.h"
+#include "package/package_layout.h"
 
 namespace generate {
 namespace {
 
-constexpr char kPackageName[] = "cust";
-constexpr char kArchiveName[] = "cust.7z";
-constexpr char kCurrentConfig[] = "currentconfig.xml";  // the longest name in the package
+using package::kArchiveName;
+using package::kCurrentConfigName;
+using package::kPackageFolderName;
 
 constexpr std::size_t kStampChars = 14;
 constexpr std::size_t Chars(const char* text) {
@@ -28,8 +29,8 @@ constexpr std::size_t Chars(const char* text) {
 // file name (a copy's temporary name is shorter). The archive builder's own folder and the
 // archive in the working folder are shorter too.
 constexpr std::size_t kLongestRunSuffix = kStampChars + 1 + platform::kUniqueSuffixChars + 1 +
-                                          Chars(kPackageName) + 1 + Chars(kCurrentConfig);
-static_assert(platform::kCopyTempNameChars <= Chars(kCurrentConfig),
+                                          Chars(kPackageFolderName) + 1 + Chars(kCurrentConfigName);
+static_assert(platform::kCopyTempNameChars <= Chars(kCurrentConfigName),
               "a picture's temporary copy must not be the longest path of a run");
 
 bool IsSeparator(char byte, const platform::TextRules& rules) {
@@ -98,12 +99,12 @@ RunPaths ComposeRunPaths(const std::string& workingFolder, const std::string& pr
   paths.workingFolder = workingFolder;
   paths.normalizedWorkingFolder = workingFolder;
   package::NormalizePath(paths.normalizedWorkingFolder, rules);
-  paths.packageFolder = paths.workingFolder + kPackageName;
-  paths.currentConfig = paths.packageFolder + separator + kCurrentConfig;
-  paths.specificConfig = paths.packageFolder + separator + "specific.xml";
-  paths.idleChannelPicture = paths.packageFolder + "/" + std::string(kIdleChannelPictureName);
-  paths.singleIpcPicture = paths.packageFolder + "/" + std::string(kSingleIpcPictureName);
-  paths.versionLogoPicture = paths.packageFolder + "/" + std::string(kVersionLogoPictureName);
+  paths.packageFolder = paths.workingFolder + kPackageFolderName;
+  paths.currentConfig = paths.packageFolder + separator + kCurrentConfigName;
+  paths.specificConfig = paths.packageFolder + separator + package::kSpecificConfigName;
+  paths.idleChannelPicture = paths.packageFolder + "/" + package::kIdleChannelName;
+  paths.singleIpcPicture = paths.packageFolder + "/" + package::kSingleIpcName;
+  paths.versionLogoPicture = paths.packageFolder + "/" + package::kVersionLogoName;
   paths.archive = paths.normalizedWorkingFolder + kArchiveName;
   // Formed directly, never by rewriting the archive's path: no spelling of the working
   // folder can make the copy's path name the archive itself.

@@ -31,11 +31,6 @@ std::string WorkingFolderPrefix(const std::string& stamp);
 bool RunPathsFit(const std::string& tempDir);
 
 // Every file and folder name of one run.
-// The pictures' names inside the package folder.
-constexpr char kIdleChannelPictureName[] = "idle_channel.bmp";
-constexpr char kSingleIpcPictureName[] = "singleipc.bmp";
-constexpr char kVersionLogoPictureName[] = "versionlogo.bmp";
-
 struct RunPaths {
   std::string workingFolder;            // used for the package and the cleanup
   std::string normalizedWorkingFolder;  // where the archive is put

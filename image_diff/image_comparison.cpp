@@ -9,7 +9,6 @@
 
 #include "image/crc32.h"
 #include "image/section_table.h"
-#include "image_report/package_documents.h"
 #include "image_report/page_pictures.h"
 #include "inspect/escape_text.h"
 #include "inspect/scratch_folder.h"
@@ -20,12 +19,13 @@
 #include "preflight/picture_info.h"
 #include "preflight/picture_rules.h"
 #include "preflight/stb/stb_decode.h"
+#include "package/config_documents.h"
+#include "package/package_layout.h"
 
 namespace image_diff {
 namespace {
 
 constexpr char kAbsent[] = "absent";
-constexpr char kPackageFolder[] = "cust/";
 
 // What one image gave up: verify's result and the bytes of its package's files.
 struct ReadImage {
@@ -35,7 +35,7 @@ struct ReadImage {
   std::map<std::string, std::string> files;    // the files that could be read
 };
 
-bool ReadSide(const std::string& path, inspect::ArchiveReader& reader, const std::string& scratch,
+bool ReadSide(const std::string& path, package::ArchiveReader& reader, const std::string& scratch,
               const char* prefix, ReadImage& read, ImageSide& side, std::string& error) {
   inspect::ScratchFolder folder;
   if (!folder.Create(scratch, prefix, error)) return false;
@@ -59,8 +59,8 @@ bool ReadSide(const std::string& path, inspect::ArchiveReader& reader, const std
   side.packageListed = read.listed;
   if (!read.listed) return true;
 
-  std::vector<inspect::ArchiveEntry> wanted;
-  for (const inspect::ArchiveEntry& entry : result.package->entries) {
+  std::vector<package::ArchiveEntry> wanted;
+  for (const package::ArchiveEntry& entry : result.package->entries) {
     if (entry.folder) continue;
     read.sizes[entry.name] = entry.size;
     if (entry.size <= preflight::kDefaultReadLimit) wanted.push_back(entry);
@@ -69,7 +69,7 @@ bool ReadSide(const std::string& path, inspect::ArchiveReader& reader, const std
   std::string unread;
   // A package whose files cannot be read is still compared by its listing.
   if (!wanted.empty() &&
-      reader.ReadEntries(inspect::JoinPath(folder.Path(), "cust.7z"), result.package->entries, wanted,
+      reader.ReadEntries(inspect::JoinPath(folder.Path(), package::kArchiveName), result.package->entries, wanted,
                          bytes, unread)) {
     for (std::size_t i = 0; i < wanted.size(); ++i) read.files[wanted[i].name] = std::move(bytes[i]);
   }
@@ -190,13 +190,9 @@ std::string DocumentValue(const ReadImage& read, const std::string& name,
   return text == nullptr ? kAbsent : value(*text);
 }
 
-std::string ClearAllText(report::ClearAll clearAll) {
-  switch (clearAll) {
-    case report::ClearAll::Yes: return "yes";
-    case report::ClearAll::No: return "no";
-    case report::ClearAll::Unknown: break;
-  }
-  return "unknown";
+std::string ClearAllText(std::optional<bool> clearAll) {
+  if (!clearAll) return "unknown";
+  return *clearAll ? "yes" : "no";
 }
 
 // A document's lines in UTF-8 (it holds GBK), without their line breaks.
@@ -233,15 +229,15 @@ bool IsDocument(const std::string& name) {
 }
 
 void CompareDocuments(const ReadImage& oldRead, const ReadImage& newRead, Comparison& comparison) {
-  const std::string specific = std::string(kPackageFolder) + "specific.xml";
-  const std::string current = std::string(kPackageFolder) + "currentconfig.xml";
+  const std::string specific = package::PackageEntry(package::kSpecificConfigName);
+  const std::string current = package::PackageEntry(package::kCurrentConfigName);
   const auto model = [](const std::string& text) {
-    const std::optional<std::string> name = image_report::ModelNameOf(text);
+    const std::optional<std::string> name = package::ModelNameOf(text);
     return name ? Shown(*name) : std::string("none");
   };
-  const auto clearAll = [](const std::string& text) { return ClearAllText(image_report::ClearAllOf(text)); };
+  const auto clearAll = [](const std::string& text) { return ClearAllText(package::ClearAllOf(text)); };
   const auto stamp = [](const std::string& text) {
-    const std::optional<std::string> value = image_report::BuildStampOf(text);
+    const std::optional<std::string> value = package::BuildStampOf(text);
     return value ? Shown(*value) : std::string("none");
   };
   comparison.documents.push_back({"model", DocumentValue(oldRead, specific, model),
@@ -344,7 +340,7 @@ void ComparePictures(const ReadImage& oldRead, const ReadImage& newRead, Compari
   const PictureComparison logo = ComparePicture("logo", LogoOf(oldRead), LogoOf(newRead));
   if (logo.oldSide.present || logo.newSide.present) comparison.pictures.push_back(logo);
   for (const preflight::PictureRole role : image_report::BitmapRoles()) {
-    const std::string name = kPackageFolder + std::string(preflight::RuleFor(role).fileName);
+    const std::string name = package::PackageEntry(preflight::RuleFor(role).fileName);
     std::vector<unsigned char> oldBytes, newBytes;
     const std::string* oldFile = FileOf(oldRead, name);
     const std::string* newFile = FileOf(newRead, name);
@@ -390,7 +386,7 @@ const char* ChangeName(Change change) {
 }
 
 bool CompareImages(const std::string& oldPath, const std::string& newPath,
-                   inspect::ArchiveReader& reader, const std::string& scratchFolder,
+                   package::ArchiveReader& reader, const std::string& scratchFolder,
                    Comparison& comparison, std::string& error) {
   comparison = Comparison();
   ReadImage oldRead, newRead;

@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "inspect/archive_reader.h"
+#include "package/archive_reader.h"
 
 namespace image_diff {
 
@@ -99,7 +99,7 @@ struct Comparison {
 // when an image or the archiver cannot be used at all, as verify reports it. `scratchFolder`
 // is an existing private folder for `reader`'s work.
 bool CompareImages(const std::string& oldPath, const std::string& newPath,
-                   inspect::ArchiveReader& reader, const std::string& scratchFolder,
+                   package::ArchiveReader& reader, const std::string& scratchFolder,
                    Comparison& comparison, std::string& error);
 
 // "equal", "added", "removed", "changed".

@@ -6,7 +6,6 @@
 #include <vector>
 
 #include "image/image_header.h"
-#include "image_report/package_documents.h"
 #include "image_report/page_pictures.h"
 #include "inspect/package_checks.h"
 #include "inspect/scratch_folder.h"
@@ -16,12 +15,13 @@
 #include "platform/text_rules.h"
 #include "preflight/picture_file.h"
 #include "signing/signature_file.h"
+#include "package/config_documents.h"
+#include "package/package_layout.h"
 
 namespace image_report {
 namespace {
 
 constexpr std::size_t kLogo = 5;
-constexpr char kPackageFolder[] = "cust/";
 
 std::string Hex32(std::uint32_t value) {
   static const char kDigits[] = "0123456789ABCDEF";
@@ -87,7 +87,7 @@ std::vector<unsigned char> ReadWholeFile(const std::string& path, std::uint64_t 
 // from the archive on its own, within its limit.
 class PackageFiles {
  public:
-  PackageFiles(inspect::ArchiveReader& reader, std::string archive, const std::string& scratch,
+  PackageFiles(package::ArchiveReader& reader, std::string archive, const std::string& scratch,
                const inspect::PackageCheck& package)
       : reader_(reader), archive_(std::move(archive)), entries_(package.entries) {
     std::string error;
@@ -95,15 +95,15 @@ class PackageFiles {
                 reader_.Unpack(archive_, folder_.Path(), error);
   }
 
-  const inspect::ArchiveEntry* Find(const std::string& name) const {
-    for (const inspect::ArchiveEntry& entry : entries_) {
+  const package::ArchiveEntry* Find(const std::string& name) const {
+    for (const package::ArchiveEntry& entry : entries_) {
       if (!entry.folder && entry.name == name) return &entry;
     }
     return nullptr;
   }
 
   // The bytes of a listed file; empty, with the reason in `error`, when it cannot be read.
-  std::vector<unsigned char> Read(const inspect::ArchiveEntry& entry, std::uint64_t limit,
+  std::vector<unsigned char> Read(const package::ArchiveEntry& entry, std::uint64_t limit,
                                   std::string& error) {
     if (entry.size > limit) {
       error = "it is too large to be shown";
@@ -123,9 +123,9 @@ class PackageFiles {
     return inspect::JoinPath(folder_.Path(), native);
   }
 
-  inspect::ArchiveReader& reader_;
+  package::ArchiveReader& reader_;
   std::string archive_;
-  const std::vector<inspect::ArchiveEntry>& entries_;
+  const std::vector<package::ArchiveEntry>& entries_;
   inspect::ScratchFolder folder_;
   bool unpacked_ = false;
 };
@@ -133,19 +133,21 @@ class PackageFiles {
 std::string Text(const std::vector<unsigned char>& bytes) { return std::string(bytes.begin(), bytes.end()); }
 
 void FillPackage(const inspect::PackageCheck& package, PackageFiles& files, report::ReportPage& page) {
-  for (const inspect::ArchiveEntry& entry : package.entries) {
+  for (const package::ArchiveEntry& entry : package.entries) {
     if (!entry.folder) page.packageFiles.push_back({entry.name, entry.size});
   }
   std::string error;
-  if (const inspect::ArchiveEntry* current = files.Find(std::string(kPackageFolder) + "currentconfig.xml")) {
-    page.clearAll = ClearAllOf(Text(files.Read(*current, inspect::kMaxDocumentSize, error)));
+  if (const package::ArchiveEntry* current = files.Find(package::PackageEntry(package::kCurrentConfigName))) {
+    const std::optional<bool> clearAll =
+        package::ClearAllOf(Text(files.Read(*current, inspect::kMaxDocumentSize, error)));
+    page.clearAll = !clearAll ? report::ClearAll::Unknown : *clearAll ? report::ClearAll::Yes : report::ClearAll::No;
   }
-  if (const inspect::ArchiveEntry* specific = files.Find(std::string(kPackageFolder) + "specific.xml")) {
-    page.modelName = ModelNameOf(Text(files.Read(*specific, inspect::kMaxDocumentSize, error)));
+  if (const package::ArchiveEntry* specific = files.Find(package::PackageEntry(package::kSpecificConfigName))) {
+    page.modelName = package::ModelNameOf(Text(files.Read(*specific, inspect::kMaxDocumentSize, error)));
   }
   for (const preflight::PictureRole role : BitmapRoles()) {
     const std::string name = preflight::RuleFor(role).fileName;
-    const inspect::ArchiveEntry* entry = files.Find(kPackageFolder + name);
+    const package::ArchiveEntry* entry = files.Find(package::PackageEntry(name));
     if (entry == nullptr) {
       page.bitmaps.push_back(MissingBitmapPart(role));
       continue;
@@ -196,7 +198,7 @@ std::string FileNameOf(const std::string& path) {
   return path.substr(start);
 }
 
-bool ReadReportPage(const std::string& path, inspect::ArchiveReader& reader,
+bool ReadReportPage(const std::string& path, package::ArchiveReader& reader,
                     const std::string& scratchFolder, report::ReportPage& page, std::string& error) {
   const inspect::Verification result = inspect::VerifyImage(path, reader, scratchFolder);
   if (!result.complete) {
@@ -216,7 +218,7 @@ bool ReadReportPage(const std::string& path, inspect::ArchiveReader& reader,
   FillBootLogo(result, page);
   page.packageRead = result.package && result.package->listed;
   if (page.packageRead) {
-    PackageFiles files(reader, inspect::JoinPath(scratchFolder, "cust.7z"), scratchFolder,
+    PackageFiles files(reader, inspect::JoinPath(scratchFolder, package::kArchiveName), scratchFolder,
                        *result.package);
     FillPackage(*result.package, files, page);
   }

@@ -2,7 +2,7 @@
 
 #include <string>
 
-#include "inspect/archive_reader.h"
+#include "package/archive_reader.h"
 #include "report/report_page.h"
 
 namespace image_report {
@@ -13,7 +13,7 @@ namespace image_report {
 // damaged image gives a page too. False, with the reason in `error`, only when the image or
 // the archiver cannot be used at all, as verify reports it. `scratchFolder` is an existing
 // private folder for `reader`'s work and the unpacked package, which is removed again.
-bool ReadReportPage(const std::string& path, inspect::ArchiveReader& reader,
+bool ReadReportPage(const std::string& path, package::ArchiveReader& reader,
                     const std::string& scratchFolder, report::ReportPage& page, std::string& error);
 
 // The last component of a path, after the system's separator or a slash.

@@ -5,7 +5,7 @@
 
 #include "image_report/page_from_image.h"
 #include "inspect/scratch_folder.h"
-#include "inspect/in_process_reader.h"
+#include "package/in_process_reader.h"
 #include "package/byte_file.h"
 #include "package/path_helpers.h"
 #include "platform/encoding.h"
@@ -77,7 +77,7 @@ ReportBatch WriteReports(const std::vector<std::string>& images, const std::stri
       !staging.Create(folder, ".tarnwick-report-", batch.error)) {
     return batch;
   }
-  inspect::InProcessReader reader;
+  package::InProcessReader reader;
 
   std::vector<std::string> imageNames;
   for (const std::string& image : images) imageNames.push_back(FileNameOf(image));

@@ -27,7 +27,7 @@ std::string Hex32(std::uint32_t value) {
 
 }  // namespace
 
-ImageSigning SignImage(const std::string& path, const signing::UnlockedKey& key, inspect::ArchiveReader& reader,
+ImageSigning SignImage(const std::string& path, const signing::UnlockedKey& key, package::ArchiveReader& reader,
                        const std::string& scratchFolder) {
   ImageSigning result;
   report::ReportPage page;

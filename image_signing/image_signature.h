@@ -3,7 +3,7 @@
 #include <string>
 #include <vector>
 
-#include "inspect/archive_reader.h"
+#include "package/archive_reader.h"
 #include "signing/minisign_format.h"
 #include "signing/signer.h"
 
@@ -30,7 +30,7 @@ struct ImageSigning {
 // comment holds the file name, its SHA-256, the model name, the flag word and the header CRC;
 // the same image and key give the same signature file. The written file is checked against
 // the key before it counts. `scratchFolder` is an existing private folder for `reader`.
-ImageSigning SignImage(const std::string& path, const signing::UnlockedKey& key, inspect::ArchiveReader& reader,
+ImageSigning SignImage(const std::string& path, const signing::UnlockedKey& key, package::ArchiveReader& reader,
                        const std::string& scratchFolder);
 
 }  // namespace image_signing

@@ -18,6 +18,7 @@
 #include "platform/move_path.h"
 #include "platform/sha256.h"
 #include "platform/text_rules.h"
+#include "package/package_layout.h"
 
 namespace inspect {
 namespace {
@@ -143,15 +144,15 @@ std::string CollectUnpacked(const std::string& root, const std::string& relative
   return std::string();
 }
 
-std::string UnpackPackage(ArchiveReader& reader, const std::string& staging,
+std::string UnpackPackage(package::ArchiveReader& reader, const std::string& staging,
                           const std::string& folder, bool force, std::vector<Piece>& pieces,
                           Status& status) {
   const std::string archive = JoinPath(staging, SectionFileName("tgz"));
-  const ArchiveListing listing = reader.List(archive);
-  if (listing.status != ArchiveListing::Status::Listed) {
-    status = listing.status == ArchiveListing::Status::ToolFailed ? Status::Unreadable
+  const package::ArchiveListing listing = reader.List(archive);
+  if (listing.status != package::ArchiveListing::Status::Listed) {
+    status = listing.status == package::ArchiveListing::Status::ToolFailed ? Status::Unreadable
                                                                   : Status::Failed;
-    if (listing.status == ArchiveListing::Status::Encrypted) {
+    if (listing.status == package::ArchiveListing::Status::Encrypted) {
       return "tgz is an encrypted 7z archive; nothing unpacked";
     }
     return "tgz is not a 7z archive" + (listing.error.empty() ? "" : ": " + listing.error);
@@ -159,9 +160,9 @@ std::string UnpackPackage(ArchiveReader& reader, const std::string& staging,
   status = Status::Failed;
   const std::string tooLarge = UnpackedSizeProblem(listing.entries);
   if (!tooLarge.empty()) return tooLarge + "; nothing unpacked";
-  for (const ArchiveEntry& entry : listing.entries) {
-    std::string reason = UnsafeEntryReason(entry);
-    if (reason.empty() && !InPackageFolder(entry)) reason = "is not under cust/";
+  for (const package::ArchiveEntry& entry : listing.entries) {
+    std::string reason = package::UnsafeEntryReason(entry);
+    if (reason.empty() && !package::InPackageFolder(entry)) reason = "is not under cust/";
     if (!reason.empty()) return "archive entry \"" + entry.name + "\" " + reason + "; nothing unpacked";
     const std::string conflict = Conflict(JoinPath(folder, Native(entry.name)), entry.folder, force);
     if (!conflict.empty()) return conflict;
@@ -191,8 +192,7 @@ std::string FinalName(const std::string& relative) {
 
 // The files of the package folder that an image made by this tool can hold, and so an
 // earlier unpacking may have left.
-constexpr const char* kPackageFiles[] = {"currentconfig.xml", "specific.xml", "idle_channel.bmp",
-                                         "singleipc.bmp", "versionlogo.bmp"};
+constexpr const auto& kPackageFiles = package::kPackageFileNames;
 
 // The names an extraction writes that this one did not, as plain files in `folder`: removed,
 // so that what stands in the folder is one image's parts. Links and folders are no file of
@@ -204,7 +204,7 @@ std::vector<std::string> RemoveEarlierParts(const std::string& folder, const Hea
     if ((view.header.type & kind.flag) == 0) names.push_back(SectionFileName(kind.label));
   }
   if (unpacked) {
-    for (const char* name : kPackageFiles) names.push_back(JoinPath("cust", name));
+    for (const char* name : kPackageFiles) names.push_back(JoinPath(package::kPackageFolderName, name));
   }
   std::vector<std::string> removed;
   for (const std::string& name : names) {
@@ -220,14 +220,14 @@ std::vector<std::string> RemoveEarlierParts(const std::string& folder, const Hea
 }  // namespace
 
 std::string SectionFileName(const std::string& label) {
-  if (label == "tgz") return "cust.7z";
-  if (label == "logo") return "logo.jpg";
+  if (label == "tgz") return package::kArchiveName;
+  if (label == "logo") return package::kBootLogoName;
   return label + ".bin";
 }
 
 ExtractOutcome ExtractImage(const std::string& image, const std::string& folder,
                             const ExtractOptions& options, const HeaderDescriber& describe,
-                            ArchiveReader& reader) {
+                            package::ArchiveReader& reader) {
   HeaderView view;
   std::string error;
   if (!ReadHeader(image, view, error)) return Stop(Status::Unreadable, error);

@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "inspect/archive_reader.h"
+#include "package/archive_reader.h"
 #include "inspect/finding.h"
 #include "inspect/header_view.h"
 #include "inspect/image_scan.h"
@@ -56,6 +56,6 @@ using HeaderDescriber = std::function<std::string(const HeaderView&)>;
 // not safely under cust/ refuse the whole unpacking before anything is unpacked.
 ExtractOutcome ExtractImage(const std::string& image, const std::string& folder,
                             const ExtractOptions& options, const HeaderDescriber& describe,
-                            ArchiveReader& reader);
+                            package::ArchiveReader& reader);
 
 }  // namespace inspect

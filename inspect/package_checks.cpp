@@ -6,13 +6,13 @@
 
 #include "package/xml_depth.h"
 #include "preflight/picture_rules.h"
+#include "package/package_layout.h"
 
 namespace inspect {
 namespace {
 
-constexpr char kPackageFolder[] = "cust/";
-constexpr char kCurrentConfig[] = "cust/currentconfig.xml";
-constexpr char kSpecific[] = "cust/specific.xml";
+const std::string kCurrentConfig = package::PackageEntry(package::kCurrentConfigName);
+const std::string kSpecific = package::PackageEntry(package::kSpecificConfigName);
 
 // The three bitmaps a package may hold, by their names in it.
 const std::vector<std::pair<std::string, preflight::PictureRole>>& Bitmaps() {
@@ -21,17 +21,17 @@ const std::vector<std::pair<std::string, preflight::PictureRole>>& Bitmaps() {
     for (const preflight::PictureRole role :
          {preflight::PictureRole::ChannelNotAdded, preflight::PictureRole::IdleChannel,
           preflight::PictureRole::VersionLogo}) {
-      bitmaps.emplace_back(kPackageFolder + std::string(preflight::RuleFor(role).fileName), role);
+      bitmaps.emplace_back(package::PackageEntry(preflight::RuleFor(role).fileName), role);
     }
     return bitmaps;
   }();
   return kBitmaps;
 }
 
-const ArchiveEntry* FindFile(const std::vector<ArchiveEntry>& entries, const std::string& name,
+const package::ArchiveEntry* FindFile(const std::vector<package::ArchiveEntry>& entries, const std::string& name,
                              const platform::TextRules& rules) {
   const std::string key = FileKey(name, rules);
-  for (const ArchiveEntry& entry : entries) {
+  for (const package::ArchiveEntry& entry : entries) {
     if (!entry.folder && FileKey(entry.name, rules) == key) return &entry;
   }
   return nullptr;
@@ -39,20 +39,20 @@ const ArchiveEntry* FindFile(const std::vector<ArchiveEntry>& entries, const std
 
 // Unpacking writes entries in the archive's order, so of two entries that reach one file the
 // later one is what the recorder gets, whatever was checked: the package is ambiguous.
-bool CheckEntries(const std::vector<ArchiveEntry>& entries, const platform::TextRules& rules,
+bool CheckEntries(const std::vector<package::ArchiveEntry>& entries, const platform::TextRules& rules,
                   Findings& findings) {
   bool sound = true;
-  std::map<std::string, const ArchiveEntry*> seen;
-  for (const ArchiveEntry& entry : entries) {
-    const std::string unsafe = UnsafeEntryReason(entry);
+  std::map<std::string, const package::ArchiveEntry*> seen;
+  for (const package::ArchiveEntry& entry : entries) {
+    const std::string unsafe = package::UnsafeEntryReason(entry);
     if (!unsafe.empty()) {
       findings.push_back({"archive-entry", "\"" + entry.name + "\" " + unsafe});
       sound = false;
       continue;
     }
-    ArchiveEntry keyed = entry;
+    package::ArchiveEntry keyed = entry;
     keyed.name = FileKey(entry.name, rules);
-    if (!InPackageFolder(keyed)) {
+    if (!package::InPackageFolder(keyed)) {
       findings.push_back({"archive-entry", "\"" + entry.name + "\" is not under cust/"});
       sound = false;
       continue;
@@ -64,7 +64,7 @@ bool CheckEntries(const std::vector<ArchiveEntry>& entries, const platform::Text
     }
     const auto inserted = seen.emplace(keyed.name, &entry);
     if (inserted.second) continue;
-    const ArchiveEntry& first = *inserted.first->second;
+    const package::ArchiveEntry& first = *inserted.first->second;
     if (first.folder && entry.folder) continue;  // one folder listed twice makes one folder
     findings.push_back({"archive-duplicate", "\"" + entry.name + "\" and \"" + first.name +
                                                  "\" reach the same file when unpacked"});
@@ -74,22 +74,22 @@ bool CheckEntries(const std::vector<ArchiveEntry>& entries, const platform::Text
 }
 
 // Decodes every entry; true when all decoded to their recorded sizes and CRCs.
-bool CheckData(ArchiveReader& reader, const std::string& archive, PackageCheck& result) {
-  const ArchiveTest test = reader.Test(archive, result.entries);
+bool CheckData(package::ArchiveReader& reader, const std::string& archive, PackageCheck& result) {
+  const package::ArchiveTest test = reader.Test(archive, result.entries);
   switch (test.status) {
-    case ArchiveTest::Status::Passed:
+    case package::ArchiveTest::Status::Passed:
       return true;
-    case ArchiveTest::Status::ToolFailed:
+    case package::ArchiveTest::Status::ToolFailed:
       result.toolFailed = true;
       result.toolError = test.error;
       return false;
-    case ArchiveTest::Status::TimedOut:
+    case package::ArchiveTest::Status::TimedOut:
       result.failures.push_back({"package-data", "the package could not be decoded: " + test.error});
       return false;
-    case ArchiveTest::Status::Failed:
+    case package::ArchiveTest::Status::Failed:
       break;
   }
-  for (const EntryFault& fault : test.faults) {
+  for (const package::EntryFault& fault : test.faults) {
     result.failures.push_back({"package-data", fault.name + " does not unpack: " + fault.reason});
   }
   if (test.faults.empty()) {
@@ -99,7 +99,7 @@ bool CheckData(ArchiveReader& reader, const std::string& archive, PackageCheck& 
 }
 
 struct Wanted {
-  const ArchiveEntry* entry;
+  const package::ArchiveEntry* entry;
   std::string check;
   std::uint64_t limit;
   std::string tooLarge;  // what it is too large to be
@@ -125,12 +125,12 @@ void CheckBitmap(const Wanted& wanted, const std::string& bytes, PackageCheck& r
 }
 
 // The documents and bitmaps are read in one pass of the archiver: every pass starts it anew.
-void CheckContents(ArchiveReader& reader, const std::string& archive,
+void CheckContents(package::ArchiveReader& reader, const std::string& archive,
                    const std::vector<Wanted>& candidates, PackageCheck& result) {
-  std::vector<ArchiveEntry> wanted;
+  std::vector<package::ArchiveEntry> wanted;
   std::vector<const Wanted*> read;
   for (const Wanted& candidate : candidates) {
-    const ArchiveEntry& entry = *candidate.entry;
+    const package::ArchiveEntry& entry = *candidate.entry;
     if (entry.size > candidate.limit) {
       result.failures.push_back({candidate.check, entry.name + " is " + std::to_string(entry.size) +
                                                       " bytes, too large for " + candidate.tooLarge});
@@ -170,9 +170,9 @@ std::string XmlProblem(const std::string& text) {
   return std::string();
 }
 
-std::string UnpackedSizeProblem(const std::vector<ArchiveEntry>& entries) {
+std::string UnpackedSizeProblem(const std::vector<package::ArchiveEntry>& entries) {
   std::uint64_t total = 0;
-  for (const ArchiveEntry& entry : entries) {
+  for (const package::ArchiveEntry& entry : entries) {
     // Each size is bounded first, so that the sum cannot wrap.
     if (entry.size > kMaxUnpackedPackage || (total += entry.size) > kMaxUnpackedPackage) {
       return "the package claims more than " + std::to_string(kMaxUnpackedPackage) +
@@ -202,43 +202,43 @@ std::string FileKey(const std::string& name, const platform::TextRules& rules) {
   return key;
 }
 
-PackageCheck CheckPackage(ArchiveReader& reader, const std::string& archive,
+PackageCheck CheckPackage(package::ArchiveReader& reader, const std::string& archive,
                           const platform::TextRules& rules) {
   PackageCheck result;
-  const ArchiveListing listing = reader.List(archive);
+  const package::ArchiveListing listing = reader.List(archive);
   switch (listing.status) {
-    case ArchiveListing::Status::ToolFailed:
+    case package::ArchiveListing::Status::ToolFailed:
       result.toolFailed = true;
       result.toolError = listing.error;
       return result;
-    case ArchiveListing::Status::Encrypted:
+    case package::ArchiveListing::Status::Encrypted:
       result.failures.push_back({"archive-encrypted",
                                  "tgz is an encrypted 7z archive: the recorder cannot unpack it"});
       return result;
-    case ArchiveListing::Status::NotAnArchive:
+    case package::ArchiveListing::Status::NotAnArchive:
       result.failures.push_back({"archive-format", "tgz is not a 7z archive" +
                                                        (listing.error.empty() ? std::string()
                                                                               : ": " + listing.error)});
       return result;
-    case ArchiveListing::Status::Listed:
+    case package::ArchiveListing::Status::Listed:
       break;
   }
   result.listed = true;
   result.entries = listing.entries;
   const bool sound = CheckEntries(result.entries, rules, result.failures);
   std::vector<Wanted> candidates;
-  if (const ArchiveEntry* current = FindFile(result.entries, kCurrentConfig, rules)) {
+  if (const package::ArchiveEntry* current = FindFile(result.entries, kCurrentConfig, rules)) {
     candidates.push_back({current, "package-currentconfig", kMaxDocumentSize,
                           "a configuration document", false, {}});
   } else {
     result.failures.push_back({"package-currentconfig", std::string(kCurrentConfig) + " is missing"});
   }
-  if (const ArchiveEntry* specific = FindFile(result.entries, kSpecific, rules)) {
+  if (const package::ArchiveEntry* specific = FindFile(result.entries, kSpecific, rules)) {
     candidates.push_back({specific, "package-specific", kMaxDocumentSize,
                           "a configuration document", false, {}});
   }
   for (const auto& bitmap : Bitmaps()) {
-    if (const ArchiveEntry* entry = FindFile(result.entries, bitmap.first, rules)) {
+    if (const package::ArchiveEntry* entry = FindFile(result.entries, bitmap.first, rules)) {
       candidates.push_back({entry, "package-bitmap", preflight::kLargestBitmapBytes,
                             "a bitmap the recorder can take", true, bitmap.second});
     }
@@ -249,7 +249,7 @@ PackageCheck CheckPackage(ArchiveReader& reader, const std::string& archive,
     return result;
   }
   // An encrypted package is not decoded: without its password every entry would fail again.
-  for (const ArchiveEntry& entry : result.entries) {
+  for (const package::ArchiveEntry& entry : result.entries) {
     if (entry.encrypted) return result;
   }
   // What does not decode, or is ambiguous, is not read further: the package has already

@@ -3,7 +3,7 @@
 #include <string>
 #include <vector>
 
-#include "inspect/archive_reader.h"
+#include "package/archive_reader.h"
 #include "inspect/finding.h"
 #include "platform/text_rules.h"
 
@@ -24,7 +24,7 @@ struct PackageCheck {
   // Listed, every entry safe to unpack and of one file, within the size bounds, not
   // encrypted, and every entry decoded to its recorded size and CRC.
   bool unpackable = false;
-  std::vector<ArchiveEntry> entries;
+  std::vector<package::ArchiveEntry> entries;
   Findings failures;
   Findings warnings;
 };
@@ -34,14 +34,14 @@ struct PackageCheck {
 // whose every entry decodes to the size and CRC it records; holding cust/currentconfig.xml,
 // well-formed, and, when present, cust/specific.xml, well-formed; and each of the three
 // bitmaps it holds a bitmap the recorder can take. `rules` say how file names compare.
-PackageCheck CheckPackage(ArchiveReader& reader, const std::string& archive,
+PackageCheck CheckPackage(package::ArchiveReader& reader, const std::string& archive,
                           const platform::TextRules& rules = platform::NativeRules());
 
 // Why `text` is not a well-formed XML document, or empty when it is.
 std::string XmlProblem(const std::string& text);
 
 // Why unpacking the listed entries would write more than a package can hold, or empty.
-std::string UnpackedSizeProblem(const std::vector<ArchiveEntry>& entries);
+std::string UnpackedSizeProblem(const std::vector<package::ArchiveEntry>& entries);
 
 // The file an entry name reaches once unpacked, as one spelling: empty and "." steps
 // dropped, and under Windows rules (a backslash separator) letters in one case and trailing

@@ -62,7 +62,7 @@ std::uint32_t FlagsOf(const RemakePlan& plan) {
 }
 
 // The whole verification, for an image whose package or logo was not taken verbatim.
-std::string ContentsProblem(const std::string& image, ArchiveReader& reader) {
+std::string ContentsProblem(const std::string& image, package::ArchiveReader& reader) {
   ScratchFolder scratch;
   std::string error;
   if (!scratch.CreateTemporary("tarnwick-cli-", error)) return "cannot verify the image: " + error;
@@ -165,7 +165,7 @@ std::string PlanProblem(const RemakePlan& plan) {
 }
 
 RemakeOutcome RemakeImage(const RemakePlan& plan, const std::string& output,
-                          ArchiveReader* contents) {
+                          package::ArchiveReader* contents) {
   const std::string problem = PlanProblem(plan);
   if (!problem.empty()) return Stop(Status::Refused, problem);
 
@@ -223,16 +223,16 @@ RemakeOutcome RemakeImage(const RemakePlan& plan, const std::string& output,
   return outcome;
 }
 
-bool UnpackPackageArchive(ArchiveReader& reader, const std::string& archive,
+bool UnpackPackageArchive(package::ArchiveReader& reader, const std::string& archive,
                           const std::string& folder, std::string& error) {
-  const ArchiveListing listing = reader.List(archive);
-  if (listing.status != ArchiveListing::Status::Listed) {
+  const package::ArchiveListing listing = reader.List(archive);
+  if (listing.status != package::ArchiveListing::Status::Listed) {
     error = "not a 7z archive" + (listing.error.empty() ? "" : ": " + listing.error);
     return false;
   }
-  for (const ArchiveEntry& entry : listing.entries) {
-    std::string reason = UnsafeEntryReason(entry);
-    if (reason.empty() && !InPackageFolder(entry)) reason = "is not under cust/";
+  for (const package::ArchiveEntry& entry : listing.entries) {
+    std::string reason = package::UnsafeEntryReason(entry);
+    if (reason.empty() && !package::InPackageFolder(entry)) reason = "is not under cust/";
     if (!reason.empty()) {
       error = "archive entry \"" + entry.name + "\" " + reason + "; nothing unpacked";
       return false;

@@ -6,7 +6,7 @@
 #include <string>
 
 #include "image/image_header.h"
-#include "inspect/archive_reader.h"
+#include "package/archive_reader.h"
 #include "inspect/finding.h"
 
 namespace inspect {
@@ -64,12 +64,12 @@ std::string PlanProblem(const RemakePlan& plan);
 // With `contents`, the image is also verified as verify does (the package and the logo
 // inside it read through `contents`) before it gets the output's name.
 RemakeOutcome RemakeImage(const RemakePlan& plan, const std::string& output,
-                          ArchiveReader* contents = nullptr);
+                          package::ArchiveReader* contents = nullptr);
 
 // Unpacks the package archive `archive` into the existing folder `folder`, after checking
 // that every entry lies under cust/ and nowhere outside the folder. False with the reason in
 // `error`; nothing is unpacked when an entry is refused.
-bool UnpackPackageArchive(ArchiveReader& reader, const std::string& archive,
+bool UnpackPackageArchive(package::ArchiveReader& reader, const std::string& archive,
                           const std::string& folder, std::string& error);
 
 // Why a name from a manifest would reach outside the manifest's folder (absolute, on a

@@ -6,6 +6,7 @@
 #include "inspect/image_scan.h"
 #include "inspect/scratch_folder.h"
 #include "inspect/section_sinks.h"
+#include "package/package_layout.h"
 
 namespace inspect {
 namespace {
@@ -26,10 +27,10 @@ void Append(Findings& to, const Findings& from) { to.insert(to.end(), from.begin
 
 }  // namespace
 
-Verification VerifyImage(const std::string& path, ArchiveReader& reader,
+Verification VerifyImage(const std::string& path, package::ArchiveReader& reader,
                          const std::string& scratchFolder) {
   Verification result;
-  const std::string archive = JoinPath(scratchFolder, "cust.7z");
+  const std::string archive = JoinPath(scratchFolder, package::kArchiveName);
   FileSink archiveSink;
   BufferSink logoSink(kMaxInspectedLogo);
   if (!archiveSink.Open(archive, result.error)) return result;

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "inspect/archive_reader.h"
+#include "package/archive_reader.h"
 #include "inspect/finding.h"
 #include "inspect/header_view.h"
 #include "inspect/logo_checks.h"
@@ -41,7 +41,7 @@ struct Verification {
 // present section's CRC over its bytes, the package in the tgz section (see CheckPackage), and
 // the boot logo (see CheckLogo). The archive is copied into `scratchFolder`, an existing
 // private folder, for `reader`.
-Verification VerifyImage(const std::string& path, ArchiveReader& reader,
+Verification VerifyImage(const std::string& path, package::ArchiveReader& reader,
                          const std::string& scratchFolder);
 
 }  // namespace inspect

@@ -4,6 +4,7 @@
 
 #include "package/build_stamp.h"
 #include "package/byte_file.h"
+#include "package/xml_depth.h"
 #include "platform/encoding.h"
 #include "platform/file_system.h"
 
@@ -66,6 +67,52 @@ bool WriteGbkSpecificConfig(int withModel, const std::string& path, const std::s
   if (withModel != 0) system->SetAttribute(std::string("DEVICETYPE"), gbk);
   root->LinkEndChild(system);
   return SaveDocument(document, path);
+}
+
+namespace {
+
+// The documents are GBK whatever they declare; the legacy encoding hands attribute bytes
+// through unchanged.
+const TiXmlElement* RootOf(TiXmlDocument& document, const std::string& text) {
+  if (text.find('\0') != std::string::npos || !NestsWithin(text)) return nullptr;
+  document.Parse(text.c_str(), nullptr, TIXML_ENCODING_LEGACY);
+  if (document.Error()) return nullptr;
+  return document.RootElement();
+}
+
+}  // namespace
+
+std::optional<std::string> ModelNameOf(const std::string& specificXml) {
+  TiXmlDocument document;
+  const TiXmlElement* root = RootOf(document, specificXml);
+  if (root == nullptr || std::string(root->Value()) != "OEM_CONFIG") return std::nullopt;
+  const TiXmlElement* system = root->FirstChildElement("SYSTEM");
+  const char* model = system == nullptr ? nullptr : system->Attribute("DEVICETYPE");
+  if (model == nullptr) return std::nullopt;
+  std::string utf8;
+  if (!platform::GbkToUtf8(model, utf8)) return std::string(model);
+  return utf8;
+}
+
+std::optional<bool> ClearAllOf(const std::string& currentConfigXml) {
+  TiXmlDocument document;
+  const TiXmlElement* root = RootOf(document, currentConfigXml);
+  if (root == nullptr || std::string(root->Value()) != "CUR_CONFIG") return std::nullopt;
+  const TiXmlElement* clear = root->FirstChildElement("CLEAR_ALL_CUST");
+  const char* data = clear == nullptr ? nullptr : clear->Attribute("DATA");
+  return data != nullptr && std::string(data) == "1";
+}
+
+std::optional<std::string> BuildStampOf(const std::string& currentConfigXml) {
+  TiXmlDocument document;
+  const TiXmlElement* root = RootOf(document, currentConfigXml);
+  if (root == nullptr || std::string(root->Value()) != "CUR_CONFIG") return std::nullopt;
+  const TiXmlElement* setTime = root->FirstChildElement("SETTIME");
+  const char* data = setTime == nullptr ? nullptr : setTime->Attribute("DATA");
+  if (data == nullptr) return std::nullopt;
+  std::string utf8;
+  if (!platform::GbkToUtf8(data, utf8)) return std::string(data);
+  return utf8;
 }
 
 }  // namespace package

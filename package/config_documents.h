@@ -1,5 +1,6 @@
 #pragma once
 
+#include <optional>
 #include <string>
 
 namespace package {
@@ -17,5 +18,21 @@ void WriteSpecificConfig(int withModel, const std::string& path, const std::stri
 // The same document from a model name that is already GBK, written as it is. True when the
 // whole file was written.
 bool WriteGbkSpecificConfig(int withModel, const std::string& path, const std::string& gbk);
+
+// The readers, for documents taken back out of a package. The documents hold GBK whatever
+// they declare; a document that is not well-formed gives nothing.
+
+// The OEM model name that specific.xml sets, in UTF-8; absent when the document sets none.
+// Bytes that are not GBK are kept as they are, for the reader to show as replacement
+// characters.
+std::optional<std::string> ModelNameOf(const std::string& specificXml);
+
+// Whether currentconfig.xml orders all earlier customisation cleared; absent when the
+// document is not well-formed.
+std::optional<bool> ClearAllOf(const std::string& currentConfigXml);
+
+// When the tool that made currentconfig.xml was built, as the document records it (bytes that
+// are not GBK kept as they are); absent when it records none.
+std::optional<std::string> BuildStampOf(const std::string& currentConfigXml);
 
 }  // namespace package

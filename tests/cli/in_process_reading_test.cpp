@@ -9,9 +9,9 @@
 #include <string>
 #include <vector>
 
-#include "inspect/in_process_reader.h"
+#include "package/in_process_reader.h"
 #include "inspect/scratch_folder.h"
-#include "inspect/seven_zip_reader.h"
+#include "tests/support/seven_zip_oracle.h"
 #include "package/archiver.h"
 #include "package/path_helpers.h"
 #include "platform/process.h"
@@ -68,16 +68,16 @@ std::string PackageFolder(const testing_support::TempFolder& scratch) {
 // Both readers list the same entries and give the same bytes for each file.
 void ExpectSameAsSevenZip(const std::string& archive) {
   testing_support::TempFolder scratch;
-  inspect::SevenZipReader oracle(SevenZip(), scratch.Path());
-  inspect::InProcessReader reader;
-  const inspect::ArchiveListing expected = oracle.List(archive);
-  const inspect::ArchiveListing actual = reader.List(archive);
-  ASSERT_EQ(expected.status, inspect::ArchiveListing::Status::Listed) << expected.error;
-  ASSERT_EQ(actual.status, inspect::ArchiveListing::Status::Listed) << actual.error;
+  testing_support::SevenZipReader oracle(SevenZip(), scratch.Path());
+  package::InProcessReader reader;
+  const package::ArchiveListing expected = oracle.List(archive);
+  const package::ArchiveListing actual = reader.List(archive);
+  ASSERT_EQ(expected.status, package::ArchiveListing::Status::Listed) << expected.error;
+  ASSERT_EQ(actual.status, package::ArchiveListing::Status::Listed) << actual.error;
   ASSERT_EQ(actual.entries.size(), expected.entries.size());
   for (std::size_t i = 0; i < expected.entries.size(); ++i) {
-    const inspect::ArchiveEntry& want = expected.entries[i];
-    const inspect::ArchiveEntry& got = actual.entries[i];
+    const package::ArchiveEntry& want = expected.entries[i];
+    const package::ArchiveEntry& got = actual.entries[i];
     SCOPED_TRACE(want.name);
     EXPECT_EQ(got.name, want.name);
     EXPECT_EQ(got.folder, want.folder);
@@ -136,9 +136,9 @@ TEST(InProcessReading, RefusesWhatSevenZipWouldDecodeWithPpmd) {
   testing_support::TempFolder scratch;
   const std::string archive = scratch / "ppmd.7z";
   Pack(PackageFolder(scratch), archive, {"-m0=PPMd"});
-  inspect::InProcessReader reader;
-  const inspect::ArchiveListing listing = reader.List(archive);
-  ASSERT_EQ(listing.status, inspect::ArchiveListing::Status::Listed) << listing.error;
+  package::InProcessReader reader;
+  const package::ArchiveListing listing = reader.List(archive);
+  ASSERT_EQ(listing.status, package::ArchiveListing::Status::Listed) << listing.error;
   std::string bytes;
   std::string error;
   EXPECT_FALSE(reader.ReadEntry(archive, "cust/currentconfig.xml", bytes, error));

@@ -1,4 +1,5 @@
-#include "inspect/archive_listing.h"
+#include "package/archive_entry.h"
+#include "tests/support/seven_zip_oracle.h"
 
 #include <gtest/gtest.h>
 
@@ -19,7 +20,7 @@ const char kListing[] =
     "Path = cust\\junction\r\nSize = 0\r\nAttributes = DL\r\n";
 
 TEST(ParseListing, ReadsEveryEntryAfterTheArchivesOwnBlock) {
-  const std::vector<inspect::ArchiveEntry> entries = inspect::ParseListing(kListing);
+  const std::vector<package::ArchiveEntry> entries = testing_support::ParseListing(kListing);
   ASSERT_EQ(entries.size(), 5u);
   EXPECT_EQ(entries[0].name, "cust");
   EXPECT_TRUE(entries[0].folder);
@@ -31,7 +32,7 @@ TEST(ParseListing, ReadsEveryEntryAfterTheArchivesOwnBlock) {
   EXPECT_EQ(entries[3].name, "cust/specific.xml");
   EXPECT_FALSE(entries[3].link);
   EXPECT_TRUE(entries[4].link && entries[4].folder);
-  EXPECT_TRUE(inspect::ParseListing("Path = x.7z\nType = 7z\n").empty()) << "no dashes, no entries";
+  EXPECT_TRUE(testing_support::ParseListing("Path = x.7z\nType = 7z\n").empty()) << "no dashes, no entries";
 }
 
 TEST(UnsafeEntryReason, NamesEveryWayOutOfTheFolder) {
@@ -49,19 +50,19 @@ TEST(UnsafeEntryReason, NamesEveryWayOutOfTheFolder) {
       {"", false, false},
   };
   for (const Case& c : cases) {
-    inspect::ArchiveEntry entry;
+    package::ArchiveEntry entry;
     entry.name = c.name;
     entry.link = c.link;
-    EXPECT_EQ(inspect::UnsafeEntryReason(entry).empty(), c.safe) << c.name;
+    EXPECT_EQ(package::UnsafeEntryReason(entry).empty(), c.safe) << c.name;
   }
 }
 
 TEST(InPackageFolder, OnlyTheFolderAndWhatItHolds) {
   for (const auto& [name, inside] : std::vector<std::pair<std::string, bool>>{
            {"cust", true}, {"cust/a", true}, {"custard/a", false}, {"a/cust/b", false}, {"x", false}}) {
-    inspect::ArchiveEntry entry;
+    package::ArchiveEntry entry;
     entry.name = name;
-    EXPECT_EQ(inspect::InPackageFolder(entry), inside) << name;
+    EXPECT_EQ(package::InPackageFolder(entry), inside) << name;
   }
 }
 

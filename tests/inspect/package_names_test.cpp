@@ -5,7 +5,8 @@
 #include <string>
 #include <vector>
 
-#include "inspect/archive_listing.h"
+#include "package/archive_entry.h"
+#include "tests/support/seven_zip_oracle.h"
 #include "inspect/package_checks.h"
 #include "platform/text_rules.h"
 
@@ -36,10 +37,10 @@ TEST(FileKey, SpellsEveryNameOfOneFileAlike) {
   }
 }
 
-std::vector<inspect::ArchiveEntry> Listing(const std::vector<std::string>& paths) {
-  std::vector<inspect::ArchiveEntry> entries;
+std::vector<package::ArchiveEntry> Listing(const std::vector<std::string>& paths) {
+  std::vector<package::ArchiveEntry> entries;
   for (const std::string& path : paths) {
-    inspect::ArchiveEntry entry;
+    package::ArchiveEntry entry;
     entry.path = path;
     entry.name = path;
     for (char& c : entry.name) {
@@ -59,7 +60,7 @@ TEST(ParseTestFaults, NamesListedEntriesOnlyWithSevenZipsReason) {
       "ERROR: Data Error : #0\n"
       "ERROR: cust.7z\nCannot open the file as archive\n"
       "Sub items Errors: 3\n";
-  const std::vector<inspect::EntryFault> faults = inspect::ParseTestFaults(errors, listing);
+  const std::vector<package::EntryFault> faults = testing_support::ParseTestFaults(errors, listing);
   ASSERT_EQ(faults.size(), 3u);
   EXPECT_EQ(faults[0].name, "cust/a.bmp");
   EXPECT_EQ(faults[0].reason, "CRC Failed");

@@ -1,4 +1,4 @@
-#include "inspect/in_process_reader.h"
+#include "package/in_process_reader.h"
 
 #include <gtest/gtest.h>
 
@@ -28,7 +28,7 @@ TEST(InProcessReader, TestEntriesNamesTheEntryThatFails) {
   ASSERT_TRUE(package::WriteByteFile(good, MakeSevenZip(Package())));
   ASSERT_TRUE(package::WriteByteFile(bad, MakeSevenZip(broken)));
 
-  inspect::InProcessReader reader;
+  package::InProcessReader reader;
   std::string entry;
   std::string error;
   EXPECT_TRUE(reader.TestEntries(good, entry, error)) << error;
@@ -51,12 +51,12 @@ TEST(InProcessReader, ListingTellsAnArchiveItRefusesFromAFileItCannotRead) {
   }
   const std::string path = folder / "crowded.7z";
   ASSERT_TRUE(package::WriteByteFile(path, MakeSevenZip(crowded)));
-  inspect::InProcessReader reader;
-  const inspect::ArchiveListing refused = reader.List(path);
-  EXPECT_EQ(refused.status, inspect::ArchiveListing::Status::NotAnArchive);
+  package::InProcessReader reader;
+  const package::ArchiveListing refused = reader.List(path);
+  EXPECT_EQ(refused.status, package::ArchiveListing::Status::NotAnArchive);
   EXPECT_NE(refused.error.find("2000 entries"), std::string::npos) << refused.error;
-  const inspect::ArchiveListing missing = reader.List(folder / "missing.7z");
-  EXPECT_EQ(missing.status, inspect::ArchiveListing::Status::ToolFailed);
+  const package::ArchiveListing missing = reader.List(folder / "missing.7z");
+  EXPECT_EQ(missing.status, package::ArchiveListing::Status::ToolFailed);
 }
 
 }  // namespace

@@ -2,17 +2,17 @@
 
 #include <string>
 
-#include "inspect/archive_reader.h"
+#include "package/archive_reader.h"
 #include "package/archive_reading.h"
 
-namespace inspect {
+namespace package {
 
-// Reads archives in-process with package::SevenZipArchive: no program is started, and an
+// Reads archives in-process with SevenZipArchive: no program is started, and an
 // archive that uses PPMd, an unknown coder or more than the limits allow is refused with the
 // reason (NotAnArchive for the listing, an error for the reading).
 class InProcessReader : public ArchiveReader {
  public:
-  explicit InProcessReader(package::ArchiveLimits limits = package::ArchiveLimits());
+  explicit InProcessReader(ArchiveLimits limits = ArchiveLimits());
 
   ArchiveListing List(const std::string& archive) override;
   bool ReadEntry(const std::string& archive, const std::string& entryPath, std::string& bytes,
@@ -30,10 +30,10 @@ class InProcessReader : public ArchiveReader {
   bool TestEntries(const std::string& archive, std::string& entry, std::string& error);
 
  private:
-  package::ArchiveLimits limits_;
+  ArchiveLimits limits_;
 };
 
 // The entries of an opened archive as the inspector sees them.
-std::vector<ArchiveEntry> EntriesOf(const package::SevenZipArchive& archive);
+std::vector<ArchiveEntry> EntriesOf(const SevenZipArchive& archive);
 
-}  // namespace inspect
+}  // namespace package

@@ -3,9 +3,9 @@
 #include <string>
 #include <vector>
 
-#include "inspect/archive_listing.h"
+#include "package/archive_entry.h"
 
-namespace inspect {
+namespace package {
 
 struct ArchiveListing {
   enum class Status {
@@ -56,4 +56,4 @@ class ArchiveReader {
                       std::string& error) = 0;
 };
 
-}  // namespace inspect
+}  // namespace package

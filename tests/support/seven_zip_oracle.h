@@ -1,15 +1,32 @@
 #pragma once
 
 #include <string>
+#include <vector>
 
-#include "inspect/archive_reader.h"
+#include "package/archive_reader.h"
 #include "platform/process.h"
 
-namespace inspect {
+namespace testing_support {
 
-// Reads archives with the 7-Zip command-line program `archiver` (see package::LocateArchiver),
-// keeping what it prints in files inside `scratchFolder`, an existing private folder.
-class SevenZipReader : public ArchiveReader {
+using package::ArchiveEntry;
+using package::ArchiveListing;
+using package::ArchiveTest;
+using package::EntryFault;
+
+// The entries of 7-Zip's technical listing (`l -slt`): every block after the line of dashes
+// that ends the archive's own properties.
+std::vector<ArchiveEntry> ParseListing(const std::string& text);
+
+// The entries that the error lines of 7-Zip's test (`t`) name, each line being "ERROR: ",
+// 7-Zip's reason, " : " and the entry's path as listed. Lines naming no entry of `listing`
+// are left out: the caller still has 7-Zip's exit status.
+std::vector<EntryFault> ParseTestFaults(const std::string& text,
+                                        const std::vector<ArchiveEntry>& listing);
+
+// 7-Zip's own reading of archives, which the in-process reader is held to: the command-line
+// program `archiver` (see package::LocateArchiver), keeping what it prints in files inside
+// `scratchFolder`, an existing private folder.
+class SevenZipReader : public package::ArchiveReader {
  public:
   SevenZipReader(std::string archiver, std::string scratchFolder);
 
@@ -35,4 +52,4 @@ class SevenZipReader : public ArchiveReader {
   std::string errorPath_;
 };
 
-}  // namespace inspect
+}  // namespace testing_support

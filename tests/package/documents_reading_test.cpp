@@ -1,21 +1,18 @@
-// The model name and clear-all as a page reads them back from the package's documents,
+// The model name, clear-all and build stamp as they are read back from the package's documents,
 // written by the tool's own document writers where it can make them.
 #include <gtest/gtest.h>
 
 #include <optional>
 #include <string>
 
-#include "image_report/package_documents.h"
-#include "image_report/page_from_image.h"
 #include "package/config_documents.h"
 #include "tests/support/file_bytes.h"
 #include "tests/support/temp_folder.h"
 
 namespace {
 
-using image_report::ClearAllOf;
-using image_report::ModelNameOf;
-using report::ClearAll;
+using package::ClearAllOf;
+using package::ModelNameOf;
 
 std::string ReadText(const std::string& path) {
   const testing_support::Bytes bytes = testing_support::ReadBytes(path);
@@ -28,7 +25,7 @@ struct ModelCase {
   std::optional<std::string> utf8;
 };
 
-TEST(PackageDocuments, ModelNamesWrittenAsGbkComeBackAsUtf8) {
+TEST(DocumentReading, ModelNamesWrittenAsGbkComeBackAsUtf8) {
   const ModelCase cases[] = {
       {"ascii", "NVR-1", "NVR-1"},
       {"markup characters", "<script>\"&'", "<script>\"&'"},
@@ -47,7 +44,7 @@ TEST(PackageDocuments, ModelNamesWrittenAsGbkComeBackAsUtf8) {
   EXPECT_EQ(ModelNameOf(ReadText(folder / "none.xml")), std::nullopt);
 }
 
-TEST(PackageDocuments, DocumentsThatSayNothingGiveNoModel) {
+TEST(DocumentReading, DocumentsThatSayNothingGiveNoModel) {
   const char* const documents[] = {
       "", "<OEM_CONFIG>", "<OEM_CONFIG><SYSTEM/></OEM_CONFIG>",
       "<OTHER><SYSTEM DEVICETYPE=\"X\"/></OTHER>"};
@@ -56,21 +53,15 @@ TEST(PackageDocuments, DocumentsThatSayNothingGiveNoModel) {
   EXPECT_EQ(ModelNameOf(withZero), std::nullopt);
 }
 
-TEST(PackageDocuments, ClearAllAsTheWriterSetsIt) {
+TEST(DocumentReading, ClearAllAsTheWriterSetsIt) {
   testing_support::TempFolder folder;
   ASSERT_EQ(package::WriteCurrentConfig(folder / "on.xml", 1), 1);
   ASSERT_EQ(package::WriteCurrentConfig(folder / "off.xml", 0), 1);
-  EXPECT_EQ(ClearAllOf(ReadText(folder / "on.xml")), ClearAll::Yes);
-  EXPECT_EQ(ClearAllOf(ReadText(folder / "off.xml")), ClearAll::No);
-  EXPECT_EQ(ClearAllOf("<CUR_CONFIG><CLEAR_ALL_CUST DATA=\"0\"/></CUR_CONFIG>"), ClearAll::No);
-  EXPECT_EQ(ClearAllOf("<CUR_CONFIG><CLEAR_ALL_CUST"), ClearAll::Unknown);
-  EXPECT_EQ(ClearAllOf("<OEM_CONFIG/>"), ClearAll::Unknown);
-}
-
-TEST(PackageDocuments, FileNameIsTheLastPartOfAPath) {
-  EXPECT_EQ(image_report::FileNameOf("a/b/fw.bin"), "fw.bin");
-  EXPECT_EQ(image_report::FileNameOf("fw.bin"), "fw.bin");
-  EXPECT_EQ(image_report::FileNameOf("a/"), "");
+  EXPECT_EQ(ClearAllOf(ReadText(folder / "on.xml")), std::optional<bool>(true));
+  EXPECT_EQ(ClearAllOf(ReadText(folder / "off.xml")), std::optional<bool>(false));
+  EXPECT_EQ(ClearAllOf("<CUR_CONFIG><CLEAR_ALL_CUST DATA=\"0\"/></CUR_CONFIG>"), std::optional<bool>(false));
+  EXPECT_EQ(ClearAllOf("<CUR_CONFIG><CLEAR_ALL_CUST"), std::nullopt);
+  EXPECT_EQ(ClearAllOf("<OEM_CONFIG/>"), std::nullopt);
 }
 
 }  // namespace

@@ -1,6 +1,6 @@
-#include "inspect/archive_reader.h"
+#include "package/archive_reader.h"
 
-namespace inspect {
+namespace package {
 
 bool ArchiveReader::ReadEntries(const std::string& archive, const std::vector<ArchiveEntry>&,
                                 const std::vector<ArchiveEntry>& wanted,
@@ -12,4 +12,4 @@ bool ArchiveReader::ReadEntries(const std::string& archive, const std::vector<Ar
   return true;
 }
 
-}  // namespace inspect
+}  // namespace package

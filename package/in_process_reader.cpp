@@ -1,13 +1,9 @@
-#include "inspect/in_process_reader.h"
+#include "package/in_process_reader.h"
 
 #include <algorithm>
 
-namespace inspect {
+namespace package {
 namespace {
-
-using package::ArchiveFault;
-using package::ArchiveProblem;
-using package::SevenZipArchive;
 
 // Opens `archive`; false with the reason in `error` when it cannot be read.
 bool OpenArchive(SevenZipArchive& reading, const std::string& archive, std::string& error) {
@@ -21,7 +17,7 @@ bool OpenArchive(SevenZipArchive& reading, const std::string& archive, std::stri
 
 std::vector<ArchiveEntry> EntriesOf(const SevenZipArchive& archive) {
   std::vector<ArchiveEntry> entries;
-  for (const package::ArchiveItem& item : archive.Items()) {
+  for (const ArchiveItem& item : archive.Items()) {
     ArchiveEntry entry;
     entry.path = item.name;
     entry.name = item.name;
@@ -35,7 +31,7 @@ std::vector<ArchiveEntry> EntriesOf(const SevenZipArchive& archive) {
   return entries;
 }
 
-InProcessReader::InProcessReader(package::ArchiveLimits limits) : limits_(limits) {}
+InProcessReader::InProcessReader(ArchiveLimits limits) : limits_(limits) {}
 
 ArchiveListing InProcessReader::List(const std::string& archive) {
   ArchiveListing listing;
@@ -75,7 +71,7 @@ bool InProcessReader::ReadEntries(const std::string& archive, const std::vector<
   std::vector<bool> found(wanted.size(), false);
   std::string piece;
   for (std::size_t index = 0; index < reading.Items().size(); ++index) {
-    const package::ArchiveItem& item = reading.Items()[index];
+    const ArchiveItem& item = reading.Items()[index];
     if (item.folder) continue;
     for (std::size_t i = 0; i < wanted.size(); ++i) {
       if (item.name != wanted[i].path) continue;
@@ -135,4 +131,4 @@ ArchiveTest InProcessReader::Test(const std::string& archive, const std::vector<
   return test;
 }
 
-}  // namespace inspect
+}  // namespace package
