@@ -7,7 +7,7 @@
 #include "image_diff/image_comparison.h"
 #include "inspect/escape_text.h"
 #include "inspect/scratch_folder.h"
-#include "inspect/in_process_reader.h"
+#include "package/in_process_reader.h"
 
 namespace cli {
 namespace {
@@ -53,8 +53,8 @@ std::string PixelsText(const image_diff::PictureComparison& picture) {
 }
 
 void PrintVerdict(const char* mark, const image_diff::ImageSide& side) {
-  std::printf("%s %s: %s\n", mark, side.path.c_str(), side.ok ? "OK" : "FAILED");
-  for (const std::string& reason : side.reasons) std::printf("    %s\n", reason.c_str());
+  PrintOutFormatted("%s %s: %s\n", mark, Shown(side.path).c_str(), side.ok ? "OK" : "FAILED");
+  for (const std::string& reason : side.reasons) PrintOutFormatted("    %s\n", reason.c_str());
 }
 
 void PrintFields(const char* heading, const std::vector<image_diff::Field>& fields, std::size_t& equal) {
@@ -64,9 +64,9 @@ void PrintFields(const char* heading, const std::vector<image_diff::Field>& fiel
       ++equal;
       continue;
     }
-    if (!headed) std::printf("%s\n", heading);
+    if (!headed) PrintOutFormatted("%s\n", heading);
     headed = true;
-    std::printf("  %-18s %s -> %s\n", field.name.c_str(), field.oldValue.c_str(), field.newValue.c_str());
+    PrintOutFormatted("  %-18s %s -> %s\n", field.name.c_str(), field.oldValue.c_str(), field.newValue.c_str());
   }
 }
 
@@ -82,33 +82,33 @@ void PrintText(const Comparison& comparison) {
       ++equalEntries;
       continue;
     }
-    if (!headed) std::printf("package\n");
+    if (!headed) PrintOutFormatted("package\n");
     headed = true;
     const char* change = image_diff::ChangeName(entry.change);
     if (entry.change == Change::Changed) {
-      std::printf("  %-8s %s: %s -> %s, CRC %s -> %s\n", change, entry.name.c_str(),
+      PrintOutFormatted("  %-8s %s: %s -> %s, CRC %s -> %s\n", change, entry.name.c_str(),
                   Size(entry.oldSize).c_str(), Size(entry.newSize).c_str(), Crc(entry.oldCrc).c_str(),
                   Crc(entry.newCrc).c_str());
     } else {
       const bool added = entry.change == Change::Added;
-      std::printf("  %-8s %s: %s, CRC %s\n", change, entry.name.c_str(),
+      PrintOutFormatted("  %-8s %s: %s, CRC %s\n", change, entry.name.c_str(),
                   Size(added ? entry.newSize : entry.oldSize).c_str(),
                   Crc(added ? entry.newCrc : entry.oldCrc).c_str());
     }
   }
   if (!comparison.oldImage.packageListed || !comparison.newImage.packageListed) {
-    std::printf("package\n  unknown: the package of the %s image could not be read\n",
+    PrintOutFormatted("package\n  unknown: the package of the %s image could not be read\n",
                 comparison.oldImage.packageListed ? "new" : "old");
   }
   if (comparison.archiveMetadataOnly) {
-    std::printf("package\n  archive differs only in metadata (entry times, packing); every entry is equal\n");
+    PrintOutFormatted("package\n  archive differs only in metadata (entry times, packing); every entry is equal\n");
   }
 
   PrintFields("documents", comparison.documents, equalDocuments);
   for (const image_diff::DocumentDiff& document : comparison.documentDiffs) {
-    std::printf("  %s\n", document.name.c_str());
+    PrintOutFormatted("  %s\n", document.name.c_str());
     for (const image_diff::DiffLine& line : document.lines) {
-      if (line.kind != ' ') std::printf("    %c %s\n", line.kind, line.text.c_str());
+      if (line.kind != ' ') PrintOutFormatted("    %c %s\n", line.kind, line.text.c_str());
     }
   }
 
@@ -118,27 +118,27 @@ void PrintText(const Comparison& comparison) {
       ++equalPictures;
       continue;
     }
-    if (!headed) std::printf("pictures\n");
+    if (!headed) PrintOutFormatted("pictures\n");
     headed = true;
-    std::printf("  %-8s %s: %s -> %s\n", image_diff::ChangeName(picture.change), picture.name.c_str(),
+    PrintOutFormatted("  %-8s %s: %s -> %s\n", image_diff::ChangeName(picture.change), picture.name.c_str(),
                 PictureFacts(picture.oldSide).c_str(), PictureFacts(picture.newSide).c_str());
     const std::string pixels = PixelsText(picture);
-    if (!pixels.empty()) std::printf("           %s\n", pixels.c_str());
+    if (!pixels.empty()) PrintOutFormatted("           %s\n", pixels.c_str());
   }
 
-  std::printf("equal: %s, %s, %s, %s\n", Plural(equalFields, "header field", "header fields").c_str(),
+  PrintOutFormatted("equal: %s, %s, %s, %s\n", Plural(equalFields, "header field", "header fields").c_str(),
               Plural(equalEntries, "package entry", "package entries").c_str(),
               Plural(equalDocuments, "document value", "document values").c_str(),
               Plural(equalPictures, "picture", "pictures").c_str());
   switch (comparison.outcome) {
     case Comparison::Outcome::Identical:
-      std::printf("The images are identical.\n");
+      PrintOutFormatted("The images are identical.\n");
       break;
     case Comparison::Outcome::SameContent:
-      std::printf("The images have the same content: their archives differ only in metadata.\n");
+      PrintOutFormatted("The images have the same content: their archives differ only in metadata.\n");
       break;
     case Comparison::Outcome::Different:
-      std::printf("The images differ.\n");
+      PrintOutFormatted("The images differ.\n");
       break;
   }
 }
@@ -213,7 +213,7 @@ int RunDiff(const DiffRequest& request) {
     PrintError("diff", error);
     return kExitError;
   }
-  inspect::InProcessReader reader;
+  package::InProcessReader reader;
   Comparison comparison;
   if (!image_diff::CompareImages(request.oldImage, request.newImage, reader, scratch.Path(), comparison,
                                  error)) {

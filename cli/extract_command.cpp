@@ -1,12 +1,10 @@
-#include <cstdio>
-
 #include "cli/cli_output.h"
 #include "cli/commands.h"
 #include "cli/header_description.h"
 #include "cli/image_manifest.h"
 #include "inspect/extract_image.h"
 #include "inspect/scratch_folder.h"
-#include "inspect/in_process_reader.h"
+#include "package/in_process_reader.h"
 
 namespace cli {
 
@@ -17,7 +15,7 @@ int RunExtract(const ExtractRequest& request) {
     PrintError("extract", error);
     return kExitError;
   }
-  inspect::InProcessReader reader;
+  package::InProcessReader reader;
   const auto describe = [&](const inspect::HeaderView& view) {
     return HeaderJson(request.image, view).dump(2, ' ', false,
                                                 nlohmann::json::error_handler_t::replace) +
@@ -31,7 +29,7 @@ int RunExtract(const ExtractRequest& request) {
   };
   const inspect::ExtractOutcome outcome =
       inspect::ExtractImage(request.image, request.folder, options, describe, reader);
-  for (const std::string& path : outcome.written) std::printf("%s\n", path.c_str());
+  for (const std::string& path : outcome.written) PrintOut(Shown(path) + "\n");
   for (const std::string& path : outcome.removed) {
     PrintError(path, "removed: a part of an earlier image that this image does not have");
   }

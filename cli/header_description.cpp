@@ -104,7 +104,7 @@ std::string HeaderTable(const std::string& path, const inspect::HeaderView& view
   const char* missing = "(not in the file)";
   std::ostringstream out;
   char line[160];
-  out << "image           " << path << "\n";
+  out << "image           " << Shown(path) << "\n";
   out << "length          " << view.length << " bytes\n";
   if (!view.Complete()) {
     out << "header          only " << view.available << " of " << image::kHeaderSize << " bytes\n";

@@ -1,5 +1,3 @@
-#include <cstdio>
-
 #include "cli/cli_output.h"
 #include "cli/commands.h"
 #include "cli/header_description.h"
@@ -17,7 +15,7 @@ int RunInfo(const std::string& image, bool json) {
   if (json) {
     PrintJson(HeaderJson(image, view));
   } else {
-    std::fputs(HeaderTable(image, view).c_str(), stdout);
+    PrintOut(HeaderTable(image, view));
   }
   return kExitOk;
 }

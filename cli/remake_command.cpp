@@ -8,15 +8,13 @@
 #include "cli/image_manifest.h"
 #include "cli/make_commands.h"
 #include "cli/variant_maker.h"
-#include "platform/console_text.h"
 #include "cli/commands.h"
 #include "generate/repack_package.h"
 #include "inspect/remake_image.h"
 #include "inspect/scratch_folder.h"
-#include "inspect/in_process_reader.h"
+#include "package/in_process_reader.h"
 #include "package/path_helpers.h"
 #include "platform/file_system.h"
-#include "platform/encoding.h"
 #include "platform/quiet_stdout.h"
 
 namespace cli {
@@ -82,7 +80,7 @@ generate::MakeOptions PackOptions(const MakeRequest& request) {
 // Packs the package again when a change to it was asked or the manifest names a package
 // folder; the new archive takes the package's place. The working folder it leaves is
 // `working`'s to remove. False with the reason in `error`.
-bool Repack(const MakeRequest& request, inspect::RemakePlan& plan, inspect::ArchiveReader& reader,
+bool Repack(const MakeRequest& request, inspect::RemakePlan& plan, package::ArchiveReader& reader,
             std::string& working, std::string& error) {
   const generate::PackageChanges changes = ChangesOf(request, error);
   if (!error.empty()) return false;
@@ -127,10 +125,9 @@ bool NewPicturesPass(const MakeRequest& request) {
   }
   VariantResult result;
   const bool pass = PicturesPass(selection, request.strict, result);
-  const std::string shown = platform::ToUtf8(variant.output);
-  for (const std::string& warning : result.warnings) PrintError(shown, "warning: " + warning);
-  for (const std::string& note : result.notes) PrintError(shown, "note: " + note);
-  if (!pass) PrintError(shown, result.error);
+  for (const std::string& warning : result.warnings) PrintError(variant.output, "warning: " + warning);
+  for (const std::string& note : result.notes) PrintError(variant.output, "note: " + note);
+  if (!pass) PrintError(variant.output, result.error);
   return pass;
 }
 
@@ -147,18 +144,17 @@ bool ChangeLogo(const MakeRequest& request, inspect::RemakePlan& plan) {
 
 int RunMakeFrom(const MakeRequest& request) {
   const std::string output = request.variant.output;
-  const std::string shownFrom = platform::ToUtf8(request.from);
   inspect::RemakePlan plan;
   std::string error;
   if (!ReadImageManifest(request.from, plan, error)) {
-    PrintError(shownFrom, error);
+    PrintError(request.from, error);
     return kExitError;
   }
   // Checked before the package is read: an unpacked package folder is read by name too.
   for (const std::string& name : plan.files) {
     error = name.empty() ? std::string() : inspect::NameOutsideFolder(name);
     if (!error.empty()) {
-      PrintError(shownFrom, error);
+      PrintError(request.from, error);
       return kExitError;
     }
   }
@@ -168,12 +164,12 @@ int RunMakeFrom(const MakeRequest& request) {
     PrintError("make", error);
     return kExitError;
   }
-  inspect::InProcessReader reader;
+  package::InProcessReader reader;
   std::string working;
   const bool repacked = Repack(request, plan, reader, working, error);
   if (!repacked) {
     if (!working.empty()) package::DeleteFolderTree(working);
-    PrintError(shownFrom, error);
+    PrintError(request.from, error);
     return kExitFailed;
   }
   const bool changed = ChangeLogo(request, plan) || !plan.supplied[kTgz].empty();
@@ -186,14 +182,13 @@ int RunMakeFrom(const MakeRequest& request) {
     outcome = inspect::RemakeImage(plan, output, changed ? &reader : nullptr);
   }
   if (!working.empty()) package::DeleteFolderTree(working);
-  const std::string shown = platform::ToUtf8(output);
   if (request.json) PrintJson(OutcomeJson(output, outcome));
   switch (outcome.status) {
     case Status::Identical:
     case Status::Made:
       if (!request.json) {
-        platform::WriteUtf8(stdout, shown + ": " + StatusWord(outcome.status) + ", SHA-256 " +
-                                        outcome.sha256 + "\n");
+        PrintOut(Shown(output) + ": " + StatusWord(outcome.status) + ", SHA-256 " + outcome.sha256 +
+                 "\n");
       }
       return kExitOk;
     case Status::Differs: {
@@ -201,14 +196,14 @@ int RunMakeFrom(const MakeRequest& request) {
       for (const inspect::Finding& difference : outcome.differences) {
         what += (what.empty() ? "" : "; ") + difference.check + ": " + difference.detail;
       }
-      PrintError(shown, "not identical to the original: " + what);
+      PrintError(output, "not identical to the original: " + what);
       return kExitFailed;
     }
     case Status::Refused:
-      PrintError(shownFrom, outcome.error);
+      PrintError(request.from, outcome.error);
       return kExitError;
     default:
-      PrintError(shown, outcome.error);
+      PrintError(output, outcome.error);
       return kExitFailed;
   }
 }

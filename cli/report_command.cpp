@@ -1,5 +1,3 @@
-#include <cstdio>
-
 #include "cli/cli_output.h"
 #include "cli/commands.h"
 #include "image_report/write_reports.h"
@@ -16,11 +14,11 @@ int RunReport(const std::vector<std::string>& images, const std::string& folder)
     if (report.page.empty()) {
       PrintError(report.image, report.error);
     } else {
-      std::printf("%s: %s\n", report.page.c_str(), report.ok ? "OK" : "FAILED");
+      PrintOut(Shown(report.page) + ": " + (report.ok ? "OK" : "FAILED") + "\n");
     }
   }
   if (!batch.indexError.empty()) PrintError("report", batch.indexError);
-  if (!batch.index.empty()) std::printf("%s\n", batch.index.c_str());
+  if (!batch.index.empty()) PrintOut(Shown(batch.index) + "\n");
   if (!batch.AllWritten()) return kExitError;
   return batch.AllOk() ? kExitOk : kExitFailed;
 }

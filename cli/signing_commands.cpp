@@ -7,9 +7,9 @@
 #include "cli/commands.h"
 #include "image_signing/image_signature.h"
 #include "signing/key_files.h"
-#include "inspect/archive_reader.h"
+#include "package/archive_reader.h"
 #include "inspect/scratch_folder.h"
-#include "inspect/in_process_reader.h"
+#include "package/in_process_reader.h"
 #include "platform/encoding.h"
 #include "platform/console_text.h"
 #include "platform/file_system.h"
@@ -21,10 +21,6 @@ namespace {
 
 // Longer passphrases are refused rather than cut.
 constexpr std::size_t kMaxPassphrase = 1024;
-
-void Tell(const std::string& what, const std::string& why) {
-  platform::WriteUtf8(stderr, std::string(kProgramName) + ": " + platform::ToUtf8(what) + ": " + why + "\n");
-}
 
 std::string FormatText(const signing::Problem& problem) {
   using signing::FormatProblem;
@@ -63,7 +59,7 @@ bool GetPassphrase(const PassphraseSource& source, bool confirm, signing::Secret
   if (!source.environment.empty()) {
     const char* value = std::getenv(source.environment.c_str());
     if (value == nullptr) {
-      Tell("passphrase", "the environment variable " + source.environment + " is not set");
+      PrintError("passphrase", "the environment variable " + source.environment + " is not set");
       return false;
     }
     out = signing::SecretBytes(reinterpret_cast<const unsigned char*>(value), std::strlen(value));
@@ -71,7 +67,7 @@ bool GetPassphrase(const PassphraseSource& source, bool confirm, signing::Secret
   }
   if (source.descriptor >= 0) {
     ok = platform::ReadSecretFromDescriptor(source.descriptor, buffer, sizeof buffer, length, error);
-    if (!ok) Tell("passphrase", "cannot read it from descriptor " + std::to_string(source.descriptor) + ": " + error);
+    if (!ok) PrintError("passphrase", "cannot read it from descriptor " + std::to_string(source.descriptor) + ": " + error);
   } else {
     ok = platform::ReadSecretFromTerminal("Passphrase: ", buffer, sizeof buffer, length, error);
     if (ok && confirm) {
@@ -84,7 +80,7 @@ bool GetPassphrase(const PassphraseSource& source, bool confirm, signing::Secret
       }
       signing::WipeMemory(again, sizeof again);
     }
-    if (!ok) Tell("passphrase", error + " (for scripts: --passphrase-fd or --passphrase-env)");
+    if (!ok) PrintError("passphrase", error + " (for scripts: --passphrase-fd or --passphrase-env)");
   }
   if (ok) out = signing::SecretBytes(reinterpret_cast<const unsigned char*>(buffer), length);
   signing::WipeMemory(buffer, sizeof buffer);
@@ -95,13 +91,13 @@ bool GetPassphrase(const PassphraseSource& source, bool confirm, signing::Secret
 
 std::optional<signing::UnlockedKey> UnlockSigningKey(const std::string& path, const PassphraseSource& source) {
   if (!signing::StartCrypto()) {
-    Tell(path, "the cryptography library cannot start");
+    PrintError(path, "the cryptography library cannot start");
     return std::nullopt;
   }
   signing::KeyFileError error;
   const std::optional<signing::SecretKeyFile> file = signing::ReadSecretKeyFile(path, error);
   if (!file) {
-    Tell(path, KeyFileText(error));
+    PrintError(path, KeyFileText(error));
     return std::nullopt;
   }
   signing::SecretBytes passphrase;
@@ -109,11 +105,11 @@ std::optional<signing::UnlockedKey> UnlockSigningKey(const std::string& path, co
   signing::Unlock unlock = signing::UnlockSecretKey(*file, file->encrypted ? &passphrase : nullptr);
   if (!unlock.key) {
     switch (unlock.problem) {
-      case signing::UnlockProblem::PassphraseNeeded: Tell(path, "the key needs a passphrase"); break;
-      case signing::UnlockProblem::WrongPassphrase: Tell(path, "wrong passphrase (or a damaged key)"); break;
-      case signing::UnlockProblem::Damaged: Tell(path, "the key is damaged: its checksum does not match"); break;
+      case signing::UnlockProblem::PassphraseNeeded: PrintError(path, "the key needs a passphrase"); break;
+      case signing::UnlockProblem::WrongPassphrase: PrintError(path, "wrong passphrase (or a damaged key)"); break;
+      case signing::UnlockProblem::Damaged: PrintError(path, "the key is damaged: its checksum does not match"); break;
       case signing::UnlockProblem::DerivationFailed:
-        Tell(path, "the passphrase cannot be applied with the key's limits (" + unlock.detail +
+        PrintError(path, "the passphrase cannot be applied with the key's limits (" + unlock.detail +
                        "): not enough memory?");
         break;
     }
@@ -124,24 +120,24 @@ std::optional<signing::UnlockedKey> UnlockSigningKey(const std::string& path, co
 
 namespace {
 
-bool SignOneImage(const std::string& image, const signing::UnlockedKey& key, inspect::ArchiveReader& reader,
+bool SignOneImage(const std::string& image, const signing::UnlockedKey& key, package::ArchiveReader& reader,
                   const std::string& scratchFolder, std::FILE* told) {
   const image_signing::ImageSigning result = image_signing::SignImage(image, key, reader, scratchFolder);
   switch (result.outcome) {
     case image_signing::SigningOutcome::Signed:
-      platform::WriteUtf8(told, platform::ToUtf8(result.signaturePath) + ": signed, key ID " +
+      platform::WriteUtf8(told, Shown(result.signaturePath) + ": signed, key ID " +
                                       signing::KeyIdText(key.id) + "\n");
       return true;
     case image_signing::SigningOutcome::ImageFailed: {
       std::string reasons;
       for (const std::string& reason : result.reasons) reasons += (reasons.empty() ? "" : "; ") + reason;
-      Tell(image, "not signed: the image fails verification: " + reasons);
+      PrintError(image, "not signed: the image fails verification: " + reasons);
       return false;
     }
-    case image_signing::SigningOutcome::ImageUnusable: Tell(image, "not signed: " + result.detail); return false;
-    case image_signing::SigningOutcome::WriteFailed: Tell(image, "not signed: " + result.detail); return false;
+    case image_signing::SigningOutcome::ImageUnusable: PrintError(image, "not signed: " + result.detail); return false;
+    case image_signing::SigningOutcome::WriteFailed: PrintError(image, "not signed: " + result.detail); return false;
     case image_signing::SigningOutcome::NotConfirmed:
-      Tell(image, "the signature written does not check against the key: " + result.detail);
+      PrintError(image, "the signature written does not check against the key: " + result.detail);
       return false;
   }
   return false;
@@ -153,10 +149,10 @@ bool SignImages(const std::vector<std::string>& images, const signing::UnlockedK
   inspect::ScratchFolder scratch;
   std::string error;
   if (!scratch.CreateTemporary("tarnwick-cli-", error)) {
-    Tell("sign", error);
+    PrintError("sign", error);
     return false;
   }
-  inspect::InProcessReader reader;
+  package::InProcessReader reader;
   bool all = true;
   for (const std::string& image : images) {
     if (!SignOneImage(image, key, reader, scratch.Path(), told)) all = false;
@@ -166,12 +162,12 @@ bool SignImages(const std::vector<std::string>& images, const signing::UnlockedK
 
 int RunKeygen(const KeygenRequest& request) {
   if (!signing::StartCrypto()) {
-    Tell("keygen", "the cryptography library cannot start");
+    PrintError("keygen", "the cryptography library cannot start");
     return kExitError;
   }
   for (const std::string* path : {&request.publicKey, &request.secretKey}) {
     if (platform::PathExists(*path)) {
-      Tell(*path, "exists already; an existing key is never replaced");
+      PrintError(*path, "exists already; an existing key is never replaced");
       return kExitError;
     }
   }
@@ -179,26 +175,25 @@ int RunKeygen(const KeygenRequest& request) {
   if (!request.unencrypted) {
     if (!GetPassphrase(request.passphrase, true, passphrase)) return kExitError;
     if (passphrase.empty()) {
-      Tell("passphrase", "empty; for a key without one give --unencrypted");
+      PrintError("passphrase", "empty; for a key without one give --unencrypted");
       return kExitError;
     }
   }
   const std::optional<signing::KeyPair> pair = signing::GenerateKeyPair(request.unencrypted ? nullptr : &passphrase);
   passphrase.Wipe();
   if (!pair) {
-    Tell("keygen", "the key derivation could not run: not enough memory?");
+    PrintError("keygen", "the key derivation could not run: not enough memory?");
     return kExitError;
   }
   std::string failedPath;
   std::string error;
   if (!signing::WriteKeyPair(*pair, request.publicKey, request.secretKey, failedPath, error)) {
-    Tell(failedPath, "cannot write: " + error);
+    PrintError(failedPath, "cannot write: " + error);
     return kExitError;
   }
-  platform::WriteUtf8(stdout, "key ID " + signing::KeyIdText(pair->publicKey.id) + "\n" +
-                                  platform::ToUtf8(request.publicKey) + ": public key\n" +
-                                  platform::ToUtf8(request.secretKey) + ": secret key (" +
-                                  (request.unencrypted ? "unencrypted" : "encrypted") + "), keep it private\n");
+  PrintOut("key ID " + signing::KeyIdText(pair->publicKey.id) + "\n" + Shown(request.publicKey) +
+           ": public key\n" + Shown(request.secretKey) + ": secret key (" +
+           (request.unencrypted ? "unencrypted" : "encrypted") + "), keep it private\n");
   return kExitOk;
 }
 
@@ -210,18 +205,18 @@ int RunSign(const SignRequest& request) {
 
 std::optional<signing::PublicKey> LoadVerifyingKey(const std::string& file, const std::string& text) {
   if (!signing::StartCrypto()) {
-    Tell("verify", "the cryptography library cannot start");
+    PrintError("verify", "the cryptography library cannot start");
     return std::nullopt;
   }
   if (!file.empty()) {
     signing::KeyFileError error;
     std::optional<signing::PublicKey> key = signing::ReadPublicKeyFile(file, error);
-    if (!key) Tell(file, KeyFileText(error));
+    if (!key) PrintError(file, KeyFileText(error));
     return key;
   }
   signing::Problem problem;
   std::optional<signing::PublicKey> key = signing::ParsePublicKey(text, problem);
-  if (!key) Tell("-P", "not a minisign public key: " + FormatText(problem));
+  if (!key) PrintError("-P", "not a minisign public key: " + FormatText(problem));
   return key;
 }
 
@@ -243,8 +238,8 @@ std::string SignatureStateText(const signing::SignatureCheck& check) {
 
 void PrintSignature(const signing::SignatureCheck& check) {
   if (check.state != signing::SignatureState::Good) return;  // the failure line says it
-  platform::WriteUtf8(stdout, "  signed   key ID " + check.keyId + (check.legacy ? " (legacy form)" : "") +
-                                  "\n  trusted  " + check.trustedComment + "\n");
+  PrintOut("  signed   key ID " + check.keyId + (check.legacy ? " (legacy form)" : "") +
+           "\n  trusted  " + check.trustedComment + "\n");
 }
 
 nlohmann::json SignatureJson(const signing::SignatureCheck& check) {

@@ -13,9 +13,10 @@
 #include "generate/run_paths.h"
 #include "generate/validate_selection.h"
 #include "inspect/scratch_folder.h"
-#include "inspect/in_process_reader.h"
+#include "package/in_process_reader.h"
 #include "inspect/verify_image.h"
 #include "package/archiver.h"
+#include "package/package_layout.h"
 #include "package/path_helpers.h"
 #include "platform/encoding.h"
 #include "platform/file_system.h"
@@ -104,19 +105,19 @@ VariantResult Failed(VariantResult result, std::string error) {
 // still be packed: so each chosen picture is looked for in the package, at the size it had
 // when it was checked.
 bool PicturesArePacked(const generate::OemSelection& selection,
-                       const std::vector<inspect::ArchiveEntry>& entries, VariantResult& result) {
+                       const std::vector<package::ArchiveEntry>& entries, VariantResult& result) {
   const std::pair<int, std::pair<const std::string*, const char*>> pictures[] = {
-      {selection.useIdleChannel, {&selection.idleChannelPath, generate::kIdleChannelPictureName}},
-      {selection.useSingleIpc, {&selection.singleIpcPath, generate::kSingleIpcPictureName}},
-      {selection.useVersionLogo, {&selection.versionLogoPath, generate::kVersionLogoPictureName}},
+      {selection.useIdleChannel, {&selection.idleChannelPath, package::kIdleChannelName}},
+      {selection.useSingleIpc, {&selection.singleIpcPath, package::kSingleIpcName}},
+      {selection.useVersionLogo, {&selection.versionLogoPath, package::kVersionLogoName}},
   };
   for (const auto& picture : pictures) {
     if (picture.first != 1) continue;
-    const std::string name = std::string("cust/") + picture.second.second;
+    const std::string name = package::PackageEntry(picture.second.second);
     platform::FileStatus source;
     const bool sized = platform::StatPath(*picture.second.first, source);
     bool packed = false;
-    for (const inspect::ArchiveEntry& entry : entries) {
+    for (const package::ArchiveEntry& entry : entries) {
       packed = packed || (entry.name == name && !entry.folder && sized && entry.size == source.size);
     }
     if (!packed) {
@@ -137,7 +138,7 @@ bool Verified(const std::string& image, const generate::OemSelection& selection,
     result.error = "cannot verify the image: " + error;
     return false;
   }
-  inspect::InProcessReader reader;
+  package::InProcessReader reader;
   const inspect::Verification verification = inspect::VerifyImage(image, reader, scratch.Path());
   if (!verification.complete) {
     result.error = "cannot verify the image: " + verification.error;

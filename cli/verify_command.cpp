@@ -6,7 +6,7 @@
 #include "cli/signing_commands.h"
 #include "inspect/escape_text.h"
 #include "inspect/scratch_folder.h"
-#include "inspect/in_process_reader.h"
+#include "package/in_process_reader.h"
 #include "inspect/verify_image.h"
 
 namespace cli {
@@ -46,7 +46,7 @@ json VerificationJson(const std::string& path, const inspect::Verification& resu
   out["package"] = nullptr;
   if (result.package && result.package->listed) {
     json entries = json::array();
-    for (const inspect::ArchiveEntry& entry : result.package->entries) {
+    for (const package::ArchiveEntry& entry : result.package->entries) {
       entries.push_back({{"path", entry.name}, {"folder", entry.folder}, {"size", entry.size}});
     }
     out["package"] = {{"entries", entries}};
@@ -57,26 +57,24 @@ json VerificationJson(const std::string& path, const inspect::Verification& resu
 
 void PrintText(const std::string& path, const inspect::Verification& result) {
   // Names and texts come from the image: none may steer the terminal.
-  std::printf("%s: %s\n", inspect::EscapeControls(path).c_str(), result.Ok() ? "OK" : "FAILED");
+  PrintOut(Shown(path) + ": " + (result.Ok() ? "OK" : "FAILED") + "\n");
   for (const inspect::Finding& finding : result.failures) {
-    std::printf("  failed   %s: %s\n", finding.check.c_str(),
-                inspect::EscapeControls(finding.detail).c_str());
+    PrintOut("  failed   " + finding.check + ": " + inspect::EscapeControls(finding.detail) + "\n");
   }
   for (const inspect::Finding& finding : result.warnings) {
-    std::printf("  warning  %s: %s\n", finding.check.c_str(),
-                inspect::EscapeControls(finding.detail).c_str());
+    PrintOut("  warning  " + finding.check + ": " + inspect::EscapeControls(finding.detail) + "\n");
   }
   if (result.package && result.package->listed) {
-    std::printf("  package  7z archive of %zu entries\n", result.package->entries.size());
+    PrintOutFormatted("  package  7z archive of %zu entries\n", result.package->entries.size());
   }
   if (result.logo) {
     const inspect::PictureInfo& picture = result.logo->picture;
-    std::printf("  logo     %s", inspect::FormatName(picture.format));
+    PrintOutFormatted("  logo     %s", inspect::FormatName(picture.format));
     if (picture.width != 0 || picture.height != 0) {
-      std::printf(" %ux%u, %u-bit", static_cast<unsigned>(picture.width),
+      PrintOutFormatted(" %ux%u, %u-bit", static_cast<unsigned>(picture.width),
                   static_cast<unsigned>(picture.height), picture.bitsPerPixel);
     }
-    std::printf(", %llu bytes\n", static_cast<unsigned long long>(result.logo->size));
+    PrintOutFormatted(", %llu bytes\n", static_cast<unsigned long long>(result.logo->size));
   }
 }
 
@@ -89,7 +87,7 @@ int RunVerify(const std::vector<std::string>& images, bool asJson, const signing
     PrintError("verify", error);
     return kExitError;
   }
-  inspect::InProcessReader reader;
+  package::InProcessReader reader;
   int status = kExitOk;
   json results = json::array();
   for (const std::string& image : images) {
