@@ -1,0 +1,51 @@
+// Every command prints names the same way: a path in the system's code page comes out as
+// UTF-8 on a pipe or in a file, whichever command shows it.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "platform/encoding.h"
+#include "platform/file_system.h"
+#include "tests/cli/cli_run.h"
+#include "tests/cli/image_maker.h"
+#include "tests/support/file_bytes.h"
+#include "tests/support/temp_folder.h"
+
+namespace cli_test {
+namespace {
+
+// 图像: a name GBK holds, so a Chinese Windows passes it whole through its command line.
+constexpr char kNameUtf8[] = "\xE5\x9B\xBE\xE5\x83\x8F";
+
+TEST(Output, EveryCommandPrintsANameInTheSystemsCodePageAsUtf8) {
+  testing_support::TempFolder folder;
+  const std::string named = folder / platform::FromUtf8(kNameUtf8);
+  ASSERT_TRUE(platform::MakeFolder(named));
+  Bytes logo;
+  const std::string image = named + "/firmware.bin";
+  testing_support::WriteBytes(image, WorkflowImage(folder / "scratch", logo));
+  struct Command {
+    const char* label;
+    std::vector<std::string> arguments;
+  };
+  const Command commands[] = {
+      {"info", {"info", image}},
+      {"verify", {"verify", image}},
+      {"extract", {"extract", image, "-o", named + "/parts"}},
+      {"report", {"report", image, "-o", named + "/pages"}},
+      {"diff", {"diff", image, image}},
+  };
+  for (const Command& command : commands) {
+    const CliRun run = RunCli(command.arguments);
+    EXPECT_EQ(run.exitCode, 0) << command.label << "\n" << run.err;
+    EXPECT_NE(run.out.find(kNameUtf8), std::string::npos) << command.label << "\n" << run.out;
+  }
+  // An error line names the file the same way.
+  const CliRun missing = RunCli({"info", named + "/missing.bin"});
+  EXPECT_EQ(missing.exitCode, 2);
+  EXPECT_NE(missing.err.find(std::string(kNameUtf8) + "/missing.bin: "), std::string::npos) << missing.err;
+}
+
+}  // namespace
+}  // namespace cli_test
