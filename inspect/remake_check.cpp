@@ -88,22 +88,10 @@ image::HeaderBytes WriterHeader(const ImageScan& scan) {
   header.file_size = image::kHeaderSize;
   for (const SectionView& section : scan.view.PresentSections()) {
     const image::SectionInfo entry{header.file_size, section.entry.size, scan.crc[section.index]};
-    switch (section.index) {
-      case kKernel:
-        header.kernelInfo = stored.kernelInfo;
-        header.kernelInfo.start = entry.start;
-        header.kernelInfo.crc = entry.crc;
-        break;
-      case kRootfs:
-        header.fsInfo = stored.fsInfo;
-        header.fsInfo.start = entry.start;
-        header.fsInfo.crc = entry.crc;
-        break;
-      case 2: header.ubootInfo = entry; break;
-      case 3: header.cfgInfo = entry; break;
-      case 4: header.oemInfo = entry; break;
-      default: header.logoInfo = entry; break;
-    }
+    // The version texts are kept as stored; only where and what the sections are is redone.
+    if (section.index == kKernel) header.kernelInfo = stored.kernelInfo;
+    if (section.index == kRootfs) header.fsInfo = stored.fsInfo;
+    image::set_section_entry(header, section.index, entry);
     header.file_size += entry.size;
   }
   header.header_crc = image::get_header_crc(header);
