@@ -3,7 +3,7 @@
 #include <cstdio>
 
 #include "inspect/escape_text.h"
-#include "platform/utf8_text.h"
+#include "platform/encoding.h"
 
 namespace cli {
 
@@ -19,6 +19,6 @@ void PrintJson(const nlohmann::json& value) {
   std::fputc('\n', stdout);
 }
 
-std::string JsonPath(const std::string& path) { return platform::SystemTextToUtf8(path); }
+std::string JsonPath(const std::string& path) { return platform::ToUtf8(path); }
 
 }  // namespace cli
