@@ -12,6 +12,7 @@
 #include "inspect/scratch_folder.h"
 #include "inspect/verify_image.h"
 #include "platform/encoding.h"
+#include "platform/hex_text.h"
 #include "platform/sha256.h"
 #include "platform/text_rules.h"
 #include "preflight/picture_file.h"
@@ -22,13 +23,6 @@ namespace {
 
 constexpr std::size_t kLogo = 5;
 constexpr char kPackageFolder[] = "cust/";
-
-std::string Hex32(std::uint32_t value) {
-  static const char kDigits[] = "0123456789ABCDEF";
-  std::string out = "0x";
-  for (int shift = 28; shift >= 0; shift -= 4) out += kDigits[(value >> shift) & 0xFu];
-  return out;
-}
 
 void FillHeader(const inspect::Verification& result, report::ReportPage& page) {
   const inspect::HeaderView& view = result.view;
@@ -45,7 +39,10 @@ void FillHeader(const inspect::Verification& result, report::ReportPage& page) {
     if (result.crcTaken[section.index]) row.computedCrc = result.crc[section.index];
     page.sections.push_back(row);
   }
-  if (view.UnknownFlags() != 0) page.flagNames.push_back("unknown bits " + Hex32(view.UnknownFlags()));
+  if (view.UnknownFlags() != 0) {
+    page.flagNames.push_back("unknown bits " +
+                             platform::Hex32(view.UnknownFlags(), platform::HexDigits::Upper));
+  }
   page.verdict.ok = result.Ok();
   for (const inspect::Finding& failure : result.failures) page.verdict.reasons.push_back(failure.detail);
 }
