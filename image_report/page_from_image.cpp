@@ -1,7 +1,6 @@
 #include "image_report/page_from_image.h"
 
 #include <algorithm>
-#include <fstream>
 #include <iterator>
 #include <vector>
 
@@ -15,6 +14,7 @@
 #include "platform/hex_text.h"
 #include "platform/sha256.h"
 #include "platform/text_rules.h"
+#include "platform/whole_file.h"
 #include "preflight/picture_file.h"
 #include "signing/signature_file.h"
 
@@ -61,20 +61,18 @@ void FillBootLogo(const inspect::Verification& result, report::ReportPage& page)
   page.bootLogo = logo;
 }
 
-std::vector<unsigned char> ReadWholeFile(const std::string& path, std::uint64_t limit, std::string& error) {
-  std::ifstream in(path, std::ios::binary);
-  if (!in) {
-    error = "it was not unpacked";
-    return {};
-  }
+std::vector<unsigned char> ReadUnpacked(const std::string& path, std::uint64_t limit, std::string& error) {
   std::vector<unsigned char> bytes;
-  char buffer[65536];
-  while (in.read(buffer, sizeof buffer) || in.gcount() > 0) {
-    bytes.insert(bytes.end(), buffer, buffer + in.gcount());
-    if (bytes.size() > limit) {
+  switch (platform::ReadWholeFile(path, static_cast<std::size_t>(limit), bytes).status) {
+    case platform::WholeFileStatus::Read:
+      break;
+    case platform::WholeFileStatus::TooLarge:
       error = "it is too large to be shown";
-      return {};
-    }
+      break;
+    case platform::WholeFileStatus::Missing:
+    case platform::WholeFileStatus::Unreadable:
+      error = "it was not unpacked";
+      break;
   }
   return bytes;
 }
@@ -106,7 +104,7 @@ class PackageFiles {
       error = "it is too large to be shown";
       return {};
     }
-    if (unpacked_) return ReadWholeFile(NativePath(entry.name), limit, error);
+    if (unpacked_) return ReadUnpacked(NativePath(entry.name), limit, error);
     std::string bytes;
     if (!reader_.ReadEntry(archive_, entry.path, bytes, error)) return {};
     return std::vector<unsigned char>(bytes.begin(), bytes.end());
