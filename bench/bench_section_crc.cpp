@@ -11,13 +11,12 @@
 #include <memory>
 #include <stdexcept>
 #include <string>
-#include <vector>
 
 #include "bench/bench_files.h"
 #include "image/file_crc.h"
 #include "image/image_header.h"
 #include "image/image_writer.h"
-#include "image/range_crc.h"
+#include "inspect/image_scan.h"
 #include "platform/quiet_stdout.h"
 
 namespace {
@@ -58,12 +57,8 @@ class BenchImage {
   const std::string& path() const { return path_; }
   std::uint64_t size() const { return header_.file_size; }
 
-  // The present sections' byte ranges and the CRCs the header holds for them.
-  std::vector<image::ByteRange> Ranges() const {
-    return {{header_.kernelInfo.start, header_.kernelInfo.size},
-            {header_.fsInfo.start, header_.fsInfo.size}};
-  }
-  std::vector<std::uint32_t> StoredCrcs() const {
+  // The CRCs the header holds for the kernel and the rootfs, the sections it has.
+  std::array<std::uint32_t, 2> StoredCrcs() const {
     return {header_.kernelInfo.crc, header_.fsInfo.crc};
   }
 
@@ -109,16 +104,16 @@ void BM_CatImage(benchmark::State& state) {
 
 void BM_SectionCrcs(benchmark::State& state) {
   const BenchImage& image = Image();
-  const std::vector<image::ByteRange> ranges = image.Ranges();
-  const std::vector<std::uint32_t> stored = image.StoredCrcs();
+  const std::array<std::uint32_t, 2> stored = image.StoredCrcs();
   for (auto _ : state) {
-    std::vector<image::RangeCrc> crcs;
-    if (!image::crc32_of_ranges(image.path().c_str(), ranges, crcs)) {
-      state.SkipWithError("the image could not be read");
+    inspect::ImageScan scan;
+    std::string error;
+    if (!inspect::ScanImage(image.path(), {}, scan, error)) {
+      state.SkipWithError(error.c_str());
       break;
     }
-    for (std::size_t i = 0; i < ranges.size(); ++i) {
-      if (crcs[i].bytes != ranges[i].size || crcs[i].crc != stored[i]) {
+    for (std::size_t i = 0; i < stored.size(); ++i) {
+      if (!scan.crcTaken[i] || scan.crc[i] != stored[i]) {
         state.SkipWithError("a section CRC does not match its header");
       }
     }

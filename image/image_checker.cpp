@@ -5,14 +5,13 @@
 #include <cstdio>
 #include <cstring>
 
+#include "image/section_table.h"
 #include "platform/raw_file.h"
 
 namespace image {
 namespace {
 
-using SizeOutputs = std::array<std::uint32_t*, 6>;
-constexpr std::array<std::uint32_t, 6> kFlags{SECTION_KERNEL, SECTION_ROOTFS, SECTION_UBOOT,
-                                              SECTION_TGZ,    SECTION_OEM,    SECTION_LOGO};
+using SizeOutputs = std::array<std::uint32_t*, kSectionCount>;
 
 // Reads until `size` bytes are in or the file ends; false on a read failure or a short file.
 bool read_exactly(platform::RawFile& file, unsigned char* buffer, unsigned size) {
@@ -25,25 +24,15 @@ bool read_exactly(platform::RawFile& file, unsigned char* buffer, unsigned size)
   return true;
 }
 
-bool has_known_magic(const ImageHeader& header) {
-  return std::memcmp(header.magicNumber, kMagicTuvek, kMagicSize) == 0 ||
-         std::memcmp(header.magicNumber, kMagicFirmware, kMagicSize) == 0;
-}
-
 // The sizes of the sections the header marks present, in flag order; bits above the last
 // section are ignored.
-std::array<std::uint32_t, 6> marked_sizes(const ImageHeader& header) {
-  return {header.kernelInfo.size, header.fsInfo.size,  header.ubootInfo.size,
-          header.cfgInfo.size,    header.oemInfo.size, header.logoInfo.size};
-}
-
 void check_section_sizes(const ImageHeader& header, const SizeOutputs& outputs) {
-  const auto sizes = marked_sizes(header);
   std::uint64_t sum = kHeaderSize;
-  for (std::size_t i = 0; i < sizes.size(); ++i) {
-    if ((header.type & kFlags[i]) == 0) continue;
-    *outputs[i] = sizes[i];
-    sum += sizes[i];
+  for (std::size_t i = 0; i < kSectionCount; ++i) {
+    if (!section_present(header.type, i)) continue;
+    const std::uint32_t size = section_entry(header, i).size;
+    *outputs[i] = size;
+    sum += size;
   }
   if (sum != header.file_size) std::printf("size error\n");
 }
@@ -54,7 +43,7 @@ void report_layout(const ImageHeader& header, std::uint64_t length, std::uint32_
   if (header.file_size != length) {
     std::printf("size error(header->file_size = %d, total_size = %d\n",
                 static_cast<int>(header.file_size), static_cast<int>(total_size));
-  } else if (!has_known_magic(header)) {
+  } else if (!has_accepted_magic(header)) {
     std::printf("magic number error\n");
   } else {
     check_section_sizes(header, outputs);

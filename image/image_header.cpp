@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "image/crc32.h"
+#include "image/section_table.h"
 
 namespace image {
 namespace {
@@ -12,12 +13,10 @@ constexpr std::size_t kMagicAt = 0;
 constexpr std::size_t kHeaderCrcAt = 8;
 constexpr std::size_t kFileSizeAt = 12;
 constexpr std::size_t kTypeAt = 16;
-constexpr std::size_t kKernelAt = 20;   // start, size, crc, version
-constexpr std::size_t kRootfsAt = 288;  // start, size, version, crc
-constexpr std::size_t kUbootAt = 556;
-constexpr std::size_t kCfgAt = 568;
-constexpr std::size_t kOemAt = 580;
-constexpr std::size_t kLogoAt = 592;
+constexpr std::size_t kKernelAt = kSectionKinds[0].entryAt;  // start, size, crc, version
+constexpr std::size_t kRootfsAt = kSectionKinds[1].entryAt;  // start, size, version, crc
+// From here on each entry is a plain start, size, crc.
+constexpr std::size_t kFirstPlainEntry = 2;
 constexpr std::size_t kReservedAt = 604;
 constexpr std::size_t kPaddingAt = 608;
 
@@ -71,10 +70,9 @@ HeaderBytes serialize_header(const ImageHeader& header) {
   put32(out, kRootfsAt + 4, header.fsInfo.size);
   put_text(out, kRootfsAt + 8, header.fsInfo.version);
   put32(out, kRootfsAt + 8 + kVersionSize, header.fsInfo.crc);
-  put_section(out, kUbootAt, header.ubootInfo);
-  put_section(out, kCfgAt, header.cfgInfo);
-  put_section(out, kOemAt, header.oemInfo);
-  put_section(out, kLogoAt, header.logoInfo);
+  for (std::size_t i = kFirstPlainEntry; i < kSectionCount; ++i) {
+    put_section(out, kSectionKinds[i].entryAt, section_entry(header, i));
+  }
   put32(out, kReservedAt, header.reserved);
   std::copy(std::begin(header.padding), std::end(header.padding),
             out.begin() + static_cast<std::ptrdiff_t>(kPaddingAt));
@@ -95,10 +93,9 @@ ImageHeader parse_header(const HeaderBytes& in) {
   header.fsInfo.size = get32(in, kRootfsAt + 4);
   get_text(in, kRootfsAt + 8, header.fsInfo.version);
   header.fsInfo.crc = get32(in, kRootfsAt + 8 + kVersionSize);
-  header.ubootInfo = get_section(in, kUbootAt);
-  header.cfgInfo = get_section(in, kCfgAt);
-  header.oemInfo = get_section(in, kOemAt);
-  header.logoInfo = get_section(in, kLogoAt);
+  for (std::size_t i = kFirstPlainEntry; i < kSectionCount; ++i) {
+    set_section_entry(header, i, get_section(in, kSectionKinds[i].entryAt));
+  }
   header.reserved = get32(in, kReservedAt);
   const auto padding = in.begin() + static_cast<std::ptrdiff_t>(kPaddingAt);
   std::copy(padding, in.end(), header.padding);

@@ -10,29 +10,27 @@
 #include "image/image_header.h"
 #include "image/message_box_hook.h"
 #include "image/section_report.h"
+#include "image/section_table.h"
 #include "platform/raw_file.h"
 
 namespace image {
 namespace {
 
-struct SectionKind {
-  std::uint32_t flag;
-  const char* label;
-  const char* openError;
-  const char* crcError;
+struct InputErrors {
+  const char* open;
+  const char* crc;
 };
 
-// In flag order, which is also the order of the sections in the file. The lines are the
-// established diagnostic texts, "kernal" included.
-constexpr std::array<SectionKind, 6> kSections{{
-    {SECTION_KERNEL, "kernel", "open kernel file error\n", "get kernal crc error\n"},
-    {SECTION_ROOTFS, "rootfs", "open fs file error\n", "get fs crc error\n"},
-    {SECTION_UBOOT, "uboot", "open uboot file error\n", "get uboot crc error\n"},
-    {SECTION_TGZ, "tgz", "open tgz file error\n", "get tgz crc error\n"},
-    {SECTION_OEM, "oem", "open oem file error\n", "get oem crc error\n"},
-    {SECTION_LOGO, "logo", "open logo file error\n", "get LOGO crc error\n"},
+// In flag order, beside kSectionKinds. The lines are the established diagnostic texts,
+// "kernal" included, which is why they are not made from the section labels.
+constexpr std::array<InputErrors, kSectionCount> kInputErrors{{
+    {"open kernel file error\n", "get kernal crc error\n"},
+    {"open fs file error\n", "get fs crc error\n"},
+    {"open uboot file error\n", "get uboot crc error\n"},
+    {"open tgz file error\n", "get tgz crc error\n"},
+    {"open oem file error\n", "get oem crc error\n"},
+    {"open logo file error\n", "get LOGO crc error\n"},
 }};
-constexpr std::size_t kSectionCount = kSections.size();
 constexpr std::uint64_t kMaxField = 0xFFFFFFFFu;
 
 struct Inputs {
@@ -42,10 +40,6 @@ struct Inputs {
   std::array<std::uint32_t, kSectionCount> sizes{};
   std::array<std::uint32_t, kSectionCount> crcs{};
 };
-
-bool is_present(std::uint32_t flags, std::size_t index) {
-  return (flags & kSections[index].flag) != 0;
-}
 
 // The image's output stream; closed once, by Close() or on destruction.
 class OutputStream {
@@ -80,18 +74,17 @@ class OutputStream {
 bool open_inputs(std::uint32_t flags, Inputs& inputs) {
   std::uint64_t total = kHeaderSize;
   for (std::size_t i = 0; i < kSectionCount; ++i) {
-    if (!is_present(flags, i)) continue;
-    const SectionKind& kind = kSections[i];
+    if (!section_present(flags, i)) continue;
     platform::RawFile& file = inputs.files[i];
     const char* path = inputs.paths[i];
     const std::int64_t size = path != nullptr && file.OpenForReading(path) ? file.SeekToEnd() : -1;
     if (size < 0) {
-      std::printf("%s", kind.openError);
+      std::printf("%s", kInputErrors[i].open);
       return false;
     }
     const auto length = static_cast<std::uint64_t>(size);
     if (length > kMaxField) {
-      std::printf("%s file too large (%llu bytes)\n", kind.label,
+      std::printf("%s file too large (%llu bytes)\n", kSectionKinds[i].label,
                   static_cast<unsigned long long>(length));
       return false;
     }
@@ -114,31 +107,11 @@ void copy_version(char (&field)[kVersionSize], const char* text) {
 
 void record_section(ImageHeader& header, std::size_t index, const SectionInfo& entry,
                     const char* kernelVersion, const char* rootfsVersion) {
-  switch (kSections[index].flag) {
-    case SECTION_KERNEL:
-      header.kernelInfo.start = entry.start;
-      header.kernelInfo.size = entry.size;
-      header.kernelInfo.crc = entry.crc;
-      copy_version(header.kernelInfo.version, kernelVersion);
-      break;
-    case SECTION_ROOTFS:
-      header.fsInfo.start = entry.start;
-      header.fsInfo.size = entry.size;
-      header.fsInfo.crc = entry.crc;
-      copy_version(header.fsInfo.version, rootfsVersion);
-      break;
-    case SECTION_UBOOT:
-      header.ubootInfo = entry;
-      break;
-    case SECTION_TGZ:
-      header.cfgInfo = entry;
-      break;
-    case SECTION_OEM:
-      header.oemInfo = entry;
-      break;
-    default:
-      header.logoInfo = entry;
-      break;
+  set_section_entry(header, index, entry);
+  if (kSectionKinds[index].flag == SECTION_KERNEL) {
+    copy_version(header.kernelInfo.version, kernelVersion);
+  } else if (kSectionKinds[index].flag == SECTION_ROOTFS) {
+    copy_version(header.fsInfo.version, rootfsVersion);
   }
 }
 
@@ -150,16 +123,16 @@ bool build_header(const char* magic, std::uint32_t flags, Inputs& inputs,
   header.file_size = kHeaderSize;
   header.type = flags;
   for (std::size_t i = 0; i < kSectionCount; ++i) {
-    if (!is_present(flags, i)) continue;
+    if (!section_present(flags, i)) continue;
     SectionInfo entry{header.file_size, inputs.sizes[i], 0};
     if (get_file_crc(inputs.paths[i], entry.crc) != 0) {
-      std::printf("%s", kSections[i].crcError);
+      std::printf("%s", kInputErrors[i].crc);
       return false;
     }
     inputs.crcs[i] = entry.crc;
     record_section(header, i, entry, kernelVersion, rootfsVersion);
     header.file_size += entry.size;
-    print_section_info(kSections[i].label, entry.start, entry.size, entry.crc);
+    print_section_info(kSectionKinds[i].label, entry.start, entry.size, entry.crc);
   }
   header.header_crc = 0;
   header.header_crc = get_header_crc(header);
@@ -195,11 +168,11 @@ CopyResult copy_section(platform::RawFile& file, std::uint32_t size, std::uint32
 
 bool copy_sections(std::uint32_t flags, Inputs& inputs, OutputStream& output) {
   for (std::size_t i = 0; i < kSectionCount; ++i) {
-    if (!is_present(flags, i)) continue;
+    if (!section_present(flags, i)) continue;
     const CopyResult result =
         copy_section(inputs.files[i], inputs.sizes[i], inputs.crcs[i], output);
     if (result == CopyResult::Changed) {
-      std::printf("%s changed while the image was written\n", kSections[i].label);
+      std::printf("%s changed while the image was written\n", kSectionKinds[i].label);
     }
     if (result != CopyResult::Copied) return false;
   }

@@ -4,6 +4,7 @@
 #include "image_report/write_reports.h"
 #include "inspect/escape_text.h"
 #include "platform/encoding.h"
+#include "platform/hex_text.h"
 #include "report/html_parts.h"
 
 namespace image_diff {
@@ -27,7 +28,7 @@ std::vector<report::DiffValue> ValuesOf(const std::vector<Field>& fields) {
 
 std::string EntryText(const std::optional<std::uint64_t>& size, const std::optional<std::uint32_t>& crc) {
   if (!size) return "absent";
-  return report::GroupedNumber(*size) + " bytes, CRC " + (crc ? inspect::Hex32(*crc) : "unread");
+  return report::GroupedNumber(*size) + " bytes, CRC " + (crc ? platform::Hex32(*crc) : "unread");
 }
 
 report::DiffPictureSide PictureSideOf(const PictureSide& side) {

@@ -1,7 +1,6 @@
 #include "image_report/page_from_image.h"
 
 #include <algorithm>
-#include <fstream>
 #include <iterator>
 #include <vector>
 
@@ -11,8 +10,10 @@
 #include "inspect/scratch_folder.h"
 #include "inspect/verify_image.h"
 #include "platform/encoding.h"
+#include "platform/hex_text.h"
 #include "platform/sha256.h"
 #include "platform/text_rules.h"
+#include "platform/whole_file.h"
 #include "preflight/picture_file.h"
 #include "signing/signature_file.h"
 #include "package/config_documents.h"
@@ -22,13 +23,6 @@ namespace image_report {
 namespace {
 
 constexpr std::size_t kLogo = 5;
-
-std::string Hex32(std::uint32_t value) {
-  static const char kDigits[] = "0123456789ABCDEF";
-  std::string out = "0x";
-  for (int shift = 28; shift >= 0; shift -= 4) out += kDigits[(value >> shift) & 0xFu];
-  return out;
-}
 
 void FillHeader(const inspect::Verification& result, report::ReportPage& page) {
   const inspect::HeaderView& view = result.view;
@@ -45,7 +39,10 @@ void FillHeader(const inspect::Verification& result, report::ReportPage& page) {
     if (result.crcTaken[section.index]) row.computedCrc = result.crc[section.index];
     page.sections.push_back(row);
   }
-  if (view.UnknownFlags() != 0) page.flagNames.push_back("unknown bits " + Hex32(view.UnknownFlags()));
+  if (view.UnknownFlags() != 0) {
+    page.flagNames.push_back("unknown bits " +
+                             platform::Hex32(view.UnknownFlags(), platform::HexDigits::Upper));
+  }
   page.verdict.ok = result.Ok();
   for (const inspect::Finding& failure : result.failures) page.verdict.reasons.push_back(failure.detail);
 }
@@ -64,20 +61,18 @@ void FillBootLogo(const inspect::Verification& result, report::ReportPage& page)
   page.bootLogo = logo;
 }
 
-std::vector<unsigned char> ReadWholeFile(const std::string& path, std::uint64_t limit, std::string& error) {
-  std::ifstream in(path, std::ios::binary);
-  if (!in) {
-    error = "it was not unpacked";
-    return {};
-  }
+std::vector<unsigned char> ReadUnpacked(const std::string& path, std::uint64_t limit, std::string& error) {
   std::vector<unsigned char> bytes;
-  char buffer[65536];
-  while (in.read(buffer, sizeof buffer) || in.gcount() > 0) {
-    bytes.insert(bytes.end(), buffer, buffer + in.gcount());
-    if (bytes.size() > limit) {
+  switch (platform::ReadWholeFile(path, static_cast<std::size_t>(limit), bytes).status) {
+    case platform::WholeFileStatus::Read:
+      break;
+    case platform::WholeFileStatus::TooLarge:
       error = "it is too large to be shown";
-      return {};
-    }
+      break;
+    case platform::WholeFileStatus::Missing:
+    case platform::WholeFileStatus::Unreadable:
+      error = "it was not unpacked";
+      break;
   }
   return bytes;
 }
@@ -109,7 +104,7 @@ class PackageFiles {
       error = "it is too large to be shown";
       return {};
     }
-    if (unpacked_) return ReadWholeFile(NativePath(entry.name), limit, error);
+    if (unpacked_) return ReadUnpacked(NativePath(entry.name), limit, error);
     std::string bytes;
     if (!reader_.ReadEntry(archive_, entry.path, bytes, error)) return {};
     return std::vector<unsigned char>(bytes.begin(), bytes.end());

@@ -5,6 +5,7 @@
 #include "image_report/page_from_image.h"
 #include "inspect/header_view.h"
 #include "platform/encoding.h"
+#include "platform/hex_text.h"
 #include "signing/signature_file.h"
 
 namespace image_signing {
@@ -17,12 +18,6 @@ std::string OneLine(const std::string& text) {
     if (static_cast<unsigned char>(c) < 0x20 || c == 0x7f) c = '?';
   }
   return line;
-}
-
-std::string Hex32(std::uint32_t value) {
-  char text[16];
-  std::snprintf(text, sizeof text, "0x%08x", static_cast<unsigned>(value));
-  return text;
 }
 
 }  // namespace
@@ -47,7 +42,7 @@ ImageSigning SignImage(const std::string& path, const signing::UnlockedKey& key,
   }
   result.trustedComment = "file:" + OneLine(platform::ToUtf8(page.fileName)) + " sha256:" + page.sha256Hex +
                           " model:" + (page.modelName ? OneLine(*page.modelName) : std::string("-")) +
-                          " flags:" + Hex32(view.header.type) + " header_crc:" + Hex32(view.header.header_crc);
+                          " flags:" + platform::Hex32(view.header.type) + " header_crc:" + platform::Hex32(view.header.header_crc);
   signing::Signature signature;
   const signing::FileHashing hashed = signing::SignFile(
       path, key, "signature from Tarnwick, key ID " + signing::KeyIdText(key.id), result.trustedComment, signature);

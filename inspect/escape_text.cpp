@@ -60,10 +60,4 @@ std::string EscapeControls(const std::string& text) {
   return escaped;
 }
 
-std::string Hex32(unsigned long value) {
-  char text[16];
-  std::snprintf(text, sizeof text, "0x%08lx", value & 0xFFFFFFFFul);
-  return text;
-}
-
 }  // namespace inspect

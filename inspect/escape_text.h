@@ -27,7 +27,4 @@ std::string FieldText(const char (&field)[N]) {
   return EscapeBytes(field, size);
 }
 
-// "0x" and eight hexadecimal digits.
-std::string Hex32(unsigned long value);
-
 }  // namespace inspect

@@ -9,21 +9,8 @@
 namespace inspect {
 
 Extent EntryExtent(std::size_t index) {
-  using image::ImageHeader;
-  switch (index) {
-    case 0:
-      return {offsetof(ImageHeader, kernelInfo), sizeof(image::KernelSectionInfo)};
-    case 1:
-      return {offsetof(ImageHeader, fsInfo), sizeof(image::RootfsSectionInfo)};
-    case 2:
-      return {offsetof(ImageHeader, ubootInfo), sizeof(image::SectionInfo)};
-    case 3:
-      return {offsetof(ImageHeader, cfgInfo), sizeof(image::SectionInfo)};
-    case 4:
-      return {offsetof(ImageHeader, oemInfo), sizeof(image::SectionInfo)};
-    default:
-      return {offsetof(ImageHeader, logoInfo), sizeof(image::SectionInfo)};
-  }
+  const image::SectionKind& kind = image::kSectionKinds[index];
+  return {kind.entryAt, kind.entryWidth};
 }
 
 std::vector<SectionView> HeaderView::PresentSections() const {

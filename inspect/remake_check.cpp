@@ -9,6 +9,7 @@
 #include "image/section_table.h"
 #include "inspect/escape_text.h"
 #include "inspect/header_checks.h"
+#include "platform/hex_text.h"
 
 namespace inspect {
 namespace {
@@ -68,8 +69,8 @@ void CheckSections(const ImageScan& scan, Findings& findings) {
     if (!scan.crcTaken[section.index]) continue;
     if (scan.crc[section.index] != section.entry.crc) {
       findings.push_back({"section-crc", std::string(section.label) + ": stored " +
-                                             Hex32(section.entry.crc) + ", computed " +
-                                             Hex32(scan.crc[section.index])});
+                                             platform::Hex32(section.entry.crc) + ", computed " +
+                                             platform::Hex32(scan.crc[section.index])});
     }
   }
   if (scan.view.length > end) {
@@ -88,22 +89,10 @@ image::HeaderBytes WriterHeader(const ImageScan& scan) {
   header.file_size = image::kHeaderSize;
   for (const SectionView& section : scan.view.PresentSections()) {
     const image::SectionInfo entry{header.file_size, section.entry.size, scan.crc[section.index]};
-    switch (section.index) {
-      case kKernel:
-        header.kernelInfo = stored.kernelInfo;
-        header.kernelInfo.start = entry.start;
-        header.kernelInfo.crc = entry.crc;
-        break;
-      case kRootfs:
-        header.fsInfo = stored.fsInfo;
-        header.fsInfo.start = entry.start;
-        header.fsInfo.crc = entry.crc;
-        break;
-      case 2: header.ubootInfo = entry; break;
-      case 3: header.cfgInfo = entry; break;
-      case 4: header.oemInfo = entry; break;
-      default: header.logoInfo = entry; break;
-    }
+    // The version texts are kept as stored; only where and what the sections are is redone.
+    if (section.index == kKernel) header.kernelInfo = stored.kernelInfo;
+    if (section.index == kRootfs) header.fsInfo = stored.fsInfo;
+    image::set_section_entry(header, section.index, entry);
     header.file_size += entry.size;
   }
   header.header_crc = image::get_header_crc(header);
@@ -120,9 +109,9 @@ Findings RemakeObstacles(const ImageScan& scan) {
   }
   if (!scan.view.Complete()) return findings;
   if (scan.view.UnknownFlags() != 0) {
-    findings.push_back({"unknown-flags", "the flag word " + Hex32(scan.view.header.type) +
+    findings.push_back({"unknown-flags", "the flag word " + platform::Hex32(scan.view.header.type) +
                                              " has bits that name no section: " +
-                                             Hex32(scan.view.UnknownFlags())});
+                                             platform::Hex32(scan.view.UnknownFlags())});
   }
   CheckSections(scan, findings);
   CheckVersions(scan, findings);

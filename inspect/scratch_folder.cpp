@@ -7,8 +7,8 @@
 
 namespace inspect {
 
-std::string JoinPath(const std::string& folder, const std::string& name) {
-  const platform::TextRules rules = platform::NativeRules();
+std::string JoinPath(const std::string& folder, const std::string& name,
+                     const platform::TextRules& rules) {
   if (folder.empty()) return name;
   // A 0x5C byte at the end may be the second half of a double-byte character, not a separator.
   const std::size_t end = folder.size() - 1;

@@ -2,10 +2,15 @@
 
 #include <string>
 
+#include "platform/text_rules.h"
+
 namespace inspect {
 
-// `folder` and `name` joined by the system's separator (none added after one already there).
-std::string JoinPath(const std::string& folder, const std::string& name);
+// `folder` and `name` joined by the rules' separator, none added after one already there: a
+// slash, or the separator as a character of its own, never as the second byte of a
+// double-byte character.
+std::string JoinPath(const std::string& folder, const std::string& name,
+                     const platform::TextRules& rules = platform::NativeRules());
 
 // A new folder of this process's own, removed with everything in it when the object goes.
 class ScratchFolder {

@@ -27,8 +27,8 @@ bool RunArchiver(const ArchiverRun& archiver, const std::string& archive,
   exitCode = -1;
   if (archiver.program.empty()) return false;
   int code = 0;
-  const platform::RunOutcome outcome = platform::RunHiddenAndWait(
-      ArchiverCommand(archiver.program, archive, sourceFolder, options), archiver.timeoutMs,
+  const platform::RunOutcome outcome = platform::RunProgram(
+      ArchiverCommand(archiver.program, archive, sourceFolder, options), {}, archiver.timeoutMs,
       &code);
   if (outcome != platform::RunOutcome::Finished) return false;
   exitCode = code;

@@ -10,8 +10,16 @@ struct Command {
   std::vector<std::string> arguments;  // POSIX: the argument vector after the program, no shell
   std::string commandLine;             // Windows: the whole command line, program included
   // Bytes of memory the program may reserve (address space on POSIX, committed memory on
-  // Windows); 0 for the system's own limit. Honoured by RunCaptured.
+  // Windows); 0 for the system's own limit.
   unsigned long long memoryLimit = 0;
+};
+
+// Where the program's standard output and standard error go: a file created or truncated
+// for it, or nowhere when the path is empty. Standard input is always empty, so a program
+// that asks a question gets no answer.
+struct Redirections {
+  std::string outputPath;
+  std::string errorPath;
 };
 
 enum class RunOutcome { Finished, NotStarted, TimedOut };
@@ -19,7 +27,8 @@ enum class RunOutcome { Finished, NotStarted, TimedOut };
 // Starts the command without a window and waits for it to end, at most `timeoutMs`
 // milliseconds; a program still running then is killed together with every process it
 // started (its process group on POSIX, its job on Windows). `exitCode` receives its exit
-// status when it finished.
-RunOutcome RunHiddenAndWait(const Command& command, unsigned timeoutMs, int* exitCode = nullptr);
+// status when it finished. A redirection file that cannot be made counts as NotStarted.
+RunOutcome RunProgram(const Command& command, const Redirections& streams, unsigned timeoutMs,
+                      int* exitCode = nullptr);
 
 }  // namespace platform

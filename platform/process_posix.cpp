@@ -1,42 +1,63 @@
 #include <fcntl.h>
 #include <signal.h>
-#include <spawn.h>
+#include <sys/resource.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <vector>
 
-#include "platform/process.h"
 #include "platform/child_wait_posix.h"
+#include "platform/process.h"
 
 extern char** environ;
 
 namespace platform {
 namespace {
 
-// The archiver's console output is not read; like a hidden window, it goes nowhere.
-bool QuietFileActions(posix_spawn_file_actions_t& actions) {
-  if (posix_spawn_file_actions_init(&actions) != 0) return false;
-  posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
-  posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
-  posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
-  return true;
-}
-
-// The program leads a process group of its own, which its children join unless they leave
-// it themselves, so they can be ended together.
-bool OwnGroupAttributes(posix_spawnattr_t& attributes) {
-  if (posix_spawnattr_init(&attributes) != 0) return false;
-  if (posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETPGROUP) != 0 ||
-      posix_spawnattr_setpgroup(&attributes, 0) != 0) {
-    posix_spawnattr_destroy(&attributes);
-    return false;
+// A descriptor for one of the program's streams, opened here so that a path that cannot be
+// written is told apart from a program that cannot be started.
+class StreamFile {
+ public:
+  StreamFile(const std::string& path, int flags)
+      : descriptor_(open(path.empty() ? "/dev/null" : path.c_str(),
+                         flags | O_CLOEXEC | (path.empty() ? 0 : O_CREAT | O_TRUNC), 0600)) {}
+  ~StreamFile() {
+    if (descriptor_ >= 0) close(descriptor_);
   }
-  return true;
+  StreamFile(const StreamFile&) = delete;
+  StreamFile& operator=(const StreamFile&) = delete;
+
+  bool IsOpen() const { return descriptor_ >= 0; }
+  int Get() const { return descriptor_; }
+
+ private:
+  int descriptor_;
+};
+
+// Between fork and exec only async-signal-safe calls: another thread of this program may hold
+// any lock. An exec that fails writes its errno into `report` before the child ends.
+[[noreturn]] void BecomeProgram(const Command& command, char* const* argv, const int (&streams)[3],
+                                int report) {
+  // The program leads a process group of its own, which its children join unless they leave
+  // it themselves, so they can be ended together.
+  if (setpgid(0, 0) == 0 && dup2(streams[0], 0) >= 0 && dup2(streams[1], 1) >= 0 &&
+      dup2(streams[2], 2) >= 0) {
+    if (command.memoryLimit != 0) {
+      const rlimit limit{command.memoryLimit, command.memoryLimit};
+      setrlimit(RLIMIT_AS, &limit);
+    }
+    execve(command.program.c_str(), argv, environ);
+  }
+  const int failure = errno;
+  const ssize_t written = write(report, &failure, sizeof failure);
+  static_cast<void>(written);
+  _exit(127);
 }
 
 }  // namespace
 
-RunOutcome RunHiddenAndWait(const Command& command, unsigned timeoutMs, int* exitCode) {
+RunOutcome RunProgram(const Command& command, const Redirections& streams, unsigned timeoutMs,
+                      int* exitCode) {
   std::vector<char*> argv;
   std::string program = command.program;
   argv.push_back(program.data());
@@ -44,19 +65,32 @@ RunOutcome RunHiddenAndWait(const Command& command, unsigned timeoutMs, int* exi
   for (std::string& argument : arguments) argv.push_back(argument.data());
   argv.push_back(nullptr);
 
-  posix_spawn_file_actions_t actions;
-  if (!QuietFileActions(actions)) return RunOutcome::NotStarted;
-  posix_spawnattr_t attributes;
-  if (!OwnGroupAttributes(attributes)) {
-    posix_spawn_file_actions_destroy(&actions);
+  const StreamFile input("", O_RDONLY);
+  const StreamFile output(streams.outputPath, O_WRONLY);
+  const StreamFile error(streams.errorPath, O_WRONLY);
+  if (!input.IsOpen() || !output.IsOpen() || !error.IsOpen()) return RunOutcome::NotStarted;
+  int report[2];
+  if (pipe2(report, O_CLOEXEC) != 0) return RunOutcome::NotStarted;
+  // Forked rather than spawned: only the child may take the memory limit.
+  const pid_t child = fork();
+  if (child == 0) {
+    BecomeProgram(command, argv.data(), {input.Get(), output.Get(), error.Get()}, report[1]);
+  }
+  // Set from both sides, so the group exists before either goes on, whichever runs first; the
+  // child's own call may already have made it, or its exec made this one too late.
+  if (child > 0) setpgid(child, child);
+  close(report[1]);
+  int failure = 0;
+  ssize_t got;
+  do {
+    got = child < 0 ? 0 : read(report[0], &failure, sizeof failure);
+  } while (got < 0 && errno == EINTR);
+  close(report[0]);
+  if (child < 0) return RunOutcome::NotStarted;
+  if (got > 0) {
+    ReapChild(child);
     return RunOutcome::NotStarted;
   }
-  pid_t child = 0;
-  const int spawned =
-      posix_spawn(&child, program.c_str(), &actions, &attributes, argv.data(), environ);
-  posix_spawnattr_destroy(&attributes);
-  posix_spawn_file_actions_destroy(&actions);
-  if (spawned != 0) return RunOutcome::NotStarted;
 
   if (WaitForChild(child, timeoutMs, exitCode)) return RunOutcome::Finished;
   // The whole group: whatever the program started goes with it. The group cannot have been

@@ -14,13 +14,6 @@ std::string GroupedNumber(std::uint64_t value) {
   return out;
 }
 
-std::string Hex32(std::uint32_t value) {
-  static const char kDigits[] = "0123456789ABCDEF";
-  std::string out = "0x";
-  for (int shift = 28; shift >= 0; shift -= 4) out += kDigits[(value >> shift) & 0xFu];
-  return out;
-}
-
 std::string DocumentStart(const std::string& escapedTitle) {
   std::string out =
       "<!DOCTYPE html>\n<html lang=\"en\">\n<head>\n<meta charset=\"utf-8\">\n"

@@ -7,8 +7,6 @@ namespace report {
 
 // "131,072": digits grouped by threes.
 std::string GroupedNumber(std::uint64_t value);
-// "0x0001E240": eight upper-case digits.
-std::string Hex32(std::uint32_t value);
 
 // The document up to and including <body>, with the style sheet inlined. Pages load nothing
 // and run nothing: the policy allows only inline style and pictures from data URIs.

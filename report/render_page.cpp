@@ -2,12 +2,18 @@
 
 #include <optional>
 
+#include "platform/hex_text.h"
 #include "report/base64.h"
 #include "report/html_parts.h"
 #include "report/html_text.h"
 
 namespace report {
 namespace {
+
+// Pages have always shown CRCs and the flag word in capitals.
+std::string UpperHex32(std::uint32_t value) {
+  return platform::Hex32(value, platform::HexDigits::Upper);
+}
 
 // Bitmaps up to this size are also shown four times larger.
 constexpr unsigned kMagnifyUpTo = 320;
@@ -67,7 +73,7 @@ void AppendHeading(const ReportPage& page, std::string& out) {
 }
 
 std::string FlagsHtml(const ReportPage& page) {
-  std::string html = "<code>" + Hex32(page.flags) + "</code>";
+  std::string html = "<code>" + UpperHex32(page.flags) + "</code>";
   if (page.flagNames.empty()) return html + " (no section)";
   html += " (";
   for (std::size_t i = 0; i < page.flagNames.size(); ++i) {
@@ -222,13 +228,13 @@ void AppendBitmaps(const ReportPage& page, std::string& out) {
 void AppendSectionRow(const Section& section, std::string& out) {
   out += "<tr><td>" + EscapeText(section.label) + "</td><td class=\"num\">" +
          GroupedNumber(section.start) + "</td><td class=\"num\">" + GroupedNumber(section.size) +
-         "</td><td class=\"mono\">" + Hex32(section.storedCrc) + "</td>";
+         "</td><td class=\"mono\">" + UpperHex32(section.storedCrc) + "</td>";
   if (!section.computedCrc) {
     out += "<td class=\"absent\">not read</td><td class=\"bad\">NOT CHECKED</td></tr>\n";
   } else if (*section.computedCrc == section.storedCrc) {
-    out += "<td class=\"mono\">" + Hex32(*section.computedCrc) + "</td><td class=\"ok\">match</td></tr>\n";
+    out += "<td class=\"mono\">" + UpperHex32(*section.computedCrc) + "</td><td class=\"ok\">match</td></tr>\n";
   } else {
-    out += "<td class=\"mono\">" + Hex32(*section.computedCrc) +
+    out += "<td class=\"mono\">" + UpperHex32(*section.computedCrc) +
            "</td><td class=\"bad\">MISMATCH</td></tr>\n";
   }
 }

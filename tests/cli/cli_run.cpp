@@ -4,7 +4,7 @@
 
 #include <filesystem>
 
-#include "platform/captured_run.h"
+#include "platform/process.h"
 #include "platform/program_path.h"
 #include "platform/text_rules.h"
 #include "tests/support/file_bytes.h"
@@ -43,8 +43,8 @@ CliRun RunCliAt(const std::string& program, const std::vector<std::string>& argu
 
   testing_support::TempFolder streams;
   CliRun run;
-  const platform::RunOutcome outcome = platform::RunCaptured(
-      command, streams / "out.txt", streams / "err.txt", 120000, &run.exitCode);
+  const platform::RunOutcome outcome = platform::RunProgram(
+      command, {streams / "out.txt", streams / "err.txt"}, 120000, &run.exitCode);
   EXPECT_EQ(outcome, platform::RunOutcome::Finished) << command.commandLine;
   const auto text = [](const std::string& path) {
     const testing_support::Bytes bytes = testing_support::ReadBytes(path);

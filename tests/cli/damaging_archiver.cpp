@@ -15,7 +15,7 @@
 #include <io.h>
 #endif
 
-#include "platform/captured_run.h"
+#include "platform/process.h"
 #include "platform/program_path.h"
 
 namespace {
@@ -62,7 +62,7 @@ int main(int argc, char** argv) {
   }
   const std::string self = platform::ProgramPath();
   int exitCode = 2;
-  if (platform::RunCaptured(command, self + ".out", self + ".err", 600000, &exitCode) !=
+  if (platform::RunProgram(command, {self + ".out", self + ".err"}, 600000, &exitCode) !=
       platform::RunOutcome::Finished) {
     return 2;
   }

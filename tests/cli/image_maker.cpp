@@ -29,8 +29,8 @@ void PackFolder(const std::string& folder, const std::string& archive) {
   const std::string archiver = package::LocateArchiver(
       package::GetModuleDir(), path == nullptr ? "" : path, platform::NativeRules());
   int exitCode = -1;
-  ASSERT_EQ(platform::RunHiddenAndWait(package::ArchiverCommand(archiver, archive, folder), 120000,
-                                       &exitCode),
+  ASSERT_EQ(platform::RunProgram(package::ArchiverCommand(archiver, archive, folder), {}, 120000,
+                                 &exitCode),
             platform::RunOutcome::Finished);
   ASSERT_EQ(exitCode, 0) << "7-Zip could not pack " << folder;
 }

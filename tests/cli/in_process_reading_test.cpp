@@ -44,7 +44,7 @@ void Pack(const std::string& folder, const std::string& archive,
   command.commandLine = "\"" + command.program + "\"";
   for (const std::string& argument : command.arguments) command.commandLine += " \"" + argument + "\"";
   int exitCode = -1;
-  ASSERT_EQ(platform::RunHiddenAndWait(command, 120000, &exitCode), platform::RunOutcome::Finished);
+  ASSERT_EQ(platform::RunProgram(command, {}, 120000, &exitCode), platform::RunOutcome::Finished);
   ASSERT_EQ(exitCode, 0) << command.commandLine;
 }
 

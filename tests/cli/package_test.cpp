@@ -16,7 +16,6 @@
 
 #include "package/archiver.h"
 #include "package/path_helpers.h"
-#include "platform/captured_run.h"
 #include "platform/process.h"
 #include "platform/text_rules.h"
 #include "tests/cli/cli_run.h"
@@ -58,7 +57,7 @@ Bytes Packed(const fs::path& root, const std::vector<std::string>& switches) {
   arguments.push_back(archive);
   arguments.push_back((root / "cust").string());
   int exitCode = -1;
-  EXPECT_EQ(platform::RunHiddenAndWait(ArchiverRun(arguments), 120000, &exitCode),
+  EXPECT_EQ(platform::RunProgram(ArchiverRun(arguments), {}, 120000, &exitCode),
             platform::RunOutcome::Finished);
   EXPECT_EQ(exitCode, 0) << "7-Zip could not pack " << root;
   return testing_support::ReadBytes(archive);
@@ -69,8 +68,8 @@ std::vector<std::pair<std::string, std::uint64_t>> PackedSizes(const fs::path& r
   const std::string path = (root / "listed.7z").string();
   testing_support::WriteBytes(path, archive);
   int exitCode = -1;
-  EXPECT_EQ(platform::RunCaptured(ArchiverRun({"l", "-slt", path}), (root / "listing.txt").string(),
-                                  "", 120000, &exitCode),
+  EXPECT_EQ(platform::RunProgram(ArchiverRun({"l", "-slt", path}), {(root / "listing.txt").string(), ""},
+                                 120000, &exitCode),
             platform::RunOutcome::Finished);
   const Bytes bytes = testing_support::ReadBytes((root / "listing.txt").string());
   std::istringstream lines(std::string(bytes.begin(), bytes.end()));

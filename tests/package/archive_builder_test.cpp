@@ -72,7 +72,7 @@ std::set<std::string> Unpacked(const std::string& archive) {
   command.arguments = {"x", "-y", "-o" + into, archive};
   command.commandLine = "\"" + archiver + "\" x -y \"-o" + into + "\" \"" + archive + "\"";
   int exitCode = -1;
-  EXPECT_EQ(platform::RunHiddenAndWait(command, 120000, &exitCode), platform::RunOutcome::Finished);
+  EXPECT_EQ(platform::RunProgram(command, {}, 120000, &exitCode), platform::RunOutcome::Finished);
   EXPECT_EQ(exitCode, 0) << archive;
   std::set<std::string> entries;
   std::error_code error;

@@ -1,15 +1,20 @@
+#include "platform/process.h"
+
 #include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
 
-#include "platform/process.h"
 #include "platform/program_path.h"
 #include "platform/text_rules.h"
 #include "tests/support/file_bytes.h"
 #include "tests/support/temp_folder.h"
 
 namespace {
+
+using platform::Redirections;
+using platform::RunOutcome;
+using platform::RunProgram;
 
 bool IsWindowsBuild() { return platform::NativeRules().separator == '\\'; }
 
@@ -29,51 +34,79 @@ platform::Command ChildCommand(const std::vector<std::string>& arguments) {
   return command;
 }
 
-TEST(RunHiddenAndWait, ReportsTheExitCode) {
+std::string TextOf(const std::string& path) {
+  const testing_support::Bytes bytes = testing_support::ReadBytes(path);
+  return std::string(bytes.begin(), bytes.end());
+}
+
+TEST(RunProgram, ReportsTheExitCode) {
   for (int code : {0, 1, 7}) {
     int exitCode = -1;
-    EXPECT_EQ(platform::RunHiddenAndWait(ChildCommand({"exit", std::to_string(code)}), 60000, &exitCode),
-              platform::RunOutcome::Finished);
+    EXPECT_EQ(RunProgram(ChildCommand({"exit", std::to_string(code)}), {}, 60000, &exitCode),
+              RunOutcome::Finished);
     EXPECT_EQ(exitCode, code);
   }
 }
 
-TEST(RunHiddenAndWait, PassesArgumentsWithBlanksUnchanged) {
+TEST(RunProgram, PassesArgumentsWithBlanksUnchanged) {
   testing_support::TempFolder temp;
   const std::string target = temp / "name with blanks; and $(signs).txt";
-  EXPECT_EQ(platform::RunHiddenAndWait(ChildCommand({"touch", target}), 60000),
-            platform::RunOutcome::Finished);
+  EXPECT_EQ(RunProgram(ChildCommand({"touch", target}), {}, 60000), RunOutcome::Finished);
   EXPECT_TRUE(testing_support::FileExists(target));
 }
 
-TEST(RunHiddenAndWait, AMissingProgramIsNotStarted) {
-  platform::Command command = ChildCommand({"exit", "0"});
-  command.program += "-missing";
-  command.commandLine = "\"" + command.program + "\" exit 0";
-  EXPECT_EQ(platform::RunHiddenAndWait(command, 60000), platform::RunOutcome::NotStarted);
-}
-
-TEST(RunHiddenAndWait, AProgramThatOutlivesTheLimitIsStopped) {
-  EXPECT_EQ(platform::RunHiddenAndWait(ChildCommand({"sleep", "60000"}), 300),
-            platform::RunOutcome::TimedOut);
-}
-
-// The child starts a grandchild of its own and both hang. The limit is generous only so
-// that the grandchild is surely running, even under an emulator, when the limit is reached.
-TEST(RunHiddenAndWait, AProgramStoppedAtTheLimitTakesWhatItStartedWithIt) {
+TEST(RunProgram, EachStreamGoesWhereItIsSentAndNowhereWhenNotWanted) {
   testing_support::TempFolder temp;
-  const std::string pidFile = temp / "grandchild.pid";
-  EXPECT_EQ(platform::RunHiddenAndWait(ChildCommand({"family", pidFile}), 8000),
-            platform::RunOutcome::TimedOut);
-  ASSERT_TRUE(testing_support::FileExists(pidFile)) << "the grandchild never started";
-  const testing_support::Bytes pid = testing_support::ReadBytes(pidFile);
-  // A separate program waits for the grandchild's end, and ends it itself if it outlives the
-  // wait, so a failure leaves nothing running.
-  int gone = -1;
-  EXPECT_EQ(platform::RunHiddenAndWait(
-                ChildCommand({"gone", std::string(pid.begin(), pid.end()), "20000"}), 60000, &gone),
-            platform::RunOutcome::Finished);
-  EXPECT_EQ(gone, 0) << "the grandchild kept running after the limit";
+  const std::string output = temp / "output.txt";
+  const std::string errors = temp / "errors.txt";
+  ASSERT_EQ(RunProgram(ChildCommand({"say", "hello"}), Redirections{output, errors}, 60000),
+            RunOutcome::Finished);
+  EXPECT_EQ(TextOf(output), "out:hello");
+  EXPECT_EQ(TextOf(errors), "err:hello");
+
+  // An old file is replaced, not added to; an unwanted stream leaves no file behind.
+  ASSERT_EQ(RunProgram(ChildCommand({"say", "again"}), Redirections{output, ""}, 60000),
+            RunOutcome::Finished);
+  EXPECT_EQ(TextOf(output), "out:again");
+  EXPECT_EQ(TextOf(errors), "err:hello");
+}
+
+TEST(RunProgram, AMissingProgramOrAnUnwritableCaptureIsNotStarted) {
+  platform::Command missing = ChildCommand({"exit", "0"});
+  missing.program += "-missing";
+  missing.commandLine = "\"" + missing.program + "\" exit 0";
+  EXPECT_EQ(RunProgram(missing, {}, 60000), RunOutcome::NotStarted);
+
+  testing_support::TempFolder temp;
+  const std::string nowhere = temp / "no such folder" + (IsWindowsBuild() ? "\\" : "/") + "out.txt";
+  EXPECT_EQ(RunProgram(ChildCommand({"exit", "0"}), Redirections{nowhere, ""}, 60000),
+            RunOutcome::NotStarted);
+}
+
+TEST(RunProgram, AProgramThatOutlivesTheLimitIsStopped) {
+  EXPECT_EQ(RunProgram(ChildCommand({"sleep", "60000"}), {}, 300), RunOutcome::TimedOut);
+}
+
+// The child starts a grandchild of its own and both hang, with their output thrown away or
+// captured: either way the grandchild must not outlive the limit. The limit is generous only
+// so that the grandchild is surely running, even under an emulator, when it is reached.
+TEST(RunProgram, AProgramStoppedAtTheLimitTakesWhatItStartedWithIt) {
+  testing_support::TempFolder temp;
+  const Redirections ways[] = {{}, {temp / "output.txt", temp / "errors.txt"}};
+  for (const Redirections& streams : ways) {
+    SCOPED_TRACE(streams.outputPath.empty() ? "output thrown away" : "output captured");
+    const std::string pidFile = temp / (streams.outputPath.empty() ? "first.pid" : "second.pid");
+    EXPECT_EQ(RunProgram(ChildCommand({"family", pidFile}), streams, 8000), RunOutcome::TimedOut);
+    ASSERT_TRUE(testing_support::FileExists(pidFile)) << "the grandchild never started";
+    const testing_support::Bytes pid = testing_support::ReadBytes(pidFile);
+    // A separate program waits for the grandchild's end, and ends it itself if it outlives
+    // the wait, so a failure leaves nothing running.
+    int gone = -1;
+    EXPECT_EQ(RunProgram(ChildCommand({"gone", std::string(pid.begin(), pid.end()), "20000"}), {},
+                         60000, &gone),
+              RunOutcome::Finished);
+    EXPECT_EQ(gone, 0) << "the grandchild kept running after the limit";
+  }
 }
 
 }  // namespace

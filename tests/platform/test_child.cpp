@@ -18,6 +18,7 @@ extern char** environ;
 // test_child exit N             -> exits with N
 // test_child sleep MS           -> sleeps MS milliseconds, then exits 0
 // test_child touch PATH         -> creates PATH (shows that arguments arrive unchanged)
+// test_child say TEXT           -> writes "out:TEXT" to standard output, "err:TEXT" to error
 // test_child family PATH        -> starts "test_child grandchild PATH", then sleeps for long
 // test_child grandchild PATH    -> writes its process id to PATH, then sleeps for long
 // test_child gone PID MS        -> exits 0 once process PID has ended; after MS milliseconds
@@ -112,6 +113,11 @@ int main(int argc, char** argv) {
   }
   if (std::strcmp(argv[1], "touch") == 0) {
     std::ofstream(argv[2]) << "touched";
+    return 0;
+  }
+  if (std::strcmp(argv[1], "say") == 0) {
+    std::fputs((std::string("out:") + argv[2]).c_str(), stdout);
+    std::fputs((std::string("err:") + argv[2]).c_str(), stderr);
     return 0;
   }
   if (std::strcmp(argv[1], "family") == 0) return Family(argv[0], argv[2]);

@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "inspect/scratch_folder.h"
-#include "platform/captured_run.h"
+#include "platform/process.h"
 
 namespace testing_support {
 namespace {
@@ -67,8 +67,8 @@ platform::RunOutcome SevenZipReader::Run(const std::vector<std::string>& switche
     error = "7-Zip was not found";
     return platform::RunOutcome::NotStarted;
   }
-  const platform::RunOutcome outcome = platform::RunCaptured(
-      command, outputPath_, errorPath_, kReadTimeoutMs, &exitCode);
+  const platform::RunOutcome outcome = platform::RunProgram(
+      command, {outputPath_, errorPath_}, kReadTimeoutMs, &exitCode);
   switch (outcome) {
     case platform::RunOutcome::Finished:
       break;

@@ -8,8 +8,8 @@
 #include <string>
 #include <thread>
 
-#include "platform/captured_run.h"
 #include "platform/file_system.h"
+#include "platform/process.h"
 #include "platform/program_path.h"
 #include "platform/text_rules.h"
 #include "tests/support/file_bytes.h"
@@ -28,14 +28,14 @@ platform::Command ChildCommand(const std::string& verb, const std::string& argum
   return command;
 }
 
-TEST(RunCaptured, TheCaptureFilesCanBeRemovedAsSoonAsTheProgramHasEnded) {
+TEST(RunProgramHandles, TheCaptureFilesCanBeRemovedAsSoonAsTheProgramHasEnded) {
   testing_support::TempFolder temp;
   for (int round = 0; round < 3; ++round) {
     SCOPED_TRACE(round);
     const std::string output = temp / "output.txt";
     const std::string errors = temp / "errors.txt";
     int exitCode = -1;
-    ASSERT_EQ(platform::RunCaptured(ChildCommand("exit", "3"), output, errors, 60000, &exitCode),
+    ASSERT_EQ(platform::RunProgram(ChildCommand("exit", "3"), {output, errors}, 60000, &exitCode),
               platform::RunOutcome::Finished);
     EXPECT_EQ(exitCode, 3);
     EXPECT_TRUE(platform::RemoveFile(output));
@@ -44,13 +44,13 @@ TEST(RunCaptured, TheCaptureFilesCanBeRemovedAsSoonAsTheProgramHasEnded) {
 }
 
 // Another thread's open stream, as a second job of a batch has while this one runs 7-Zip.
-TEST(RunCaptured, AFileOpenElsewhereInTheProgramIsNotHandedToTheProgram) {
+TEST(RunProgramHandles, AFileOpenElsewhereInTheProgramIsNotHandedToTheProgram) {
   testing_support::TempFolder temp;
   const std::string other = temp / "other job's image.tmp";
   std::FILE* stream = std::fopen(other.c_str(), "wb");
   ASSERT_NE(stream, nullptr);
   std::thread run([&] {
-    EXPECT_EQ(platform::RunCaptured(ChildCommand("sleep", "4000"), temp / "output.txt", "", 60000),
+    EXPECT_EQ(platform::RunProgram(ChildCommand("sleep", "4000"), {temp / "output.txt", ""}, 60000),
               platform::RunOutcome::Finished);
   });
   std::this_thread::sleep_for(std::chrono::milliseconds(1000));
