@@ -18,10 +18,8 @@ constexpr int kExitError = 2;   // a usage error, or a file that cannot be read
 
 // UTF-8 text as it is, on standard output.
 void PrintOut(const std::string& utf8);
-// The same, formatted as printf formats.
-#if defined(__GNUC__)
-__attribute__((format(printf, 1, 2)))
-#endif
+// The same, formatted as printf formats (C99 conversions, %zu and %llu among them, on both
+// builds).
 void PrintOutFormatted(const char* format, ...);
 
 // A path, a model or any other text in the system's code page, as printed text: UTF-8, with
