@@ -126,11 +126,13 @@ bool NewPicturesPass(const MakeRequest& request) {
     *picture.second.second = **picture.first;
   }
   VariantResult result;
-  const bool pass = PicturesPass(selection, request.strict, result);
+  const bool pass = variants::PicturesPass(selection, request.strict, result);
   const std::string shown = platform::ToUtf8(variant.output);
-  for (const std::string& warning : result.warnings) PrintError(shown, "warning: " + warning);
-  for (const std::string& note : result.notes) PrintError(shown, "note: " + note);
-  if (!pass) PrintError(shown, result.error);
+  for (const std::string& warning : DescribeFindings(result.warnings)) {
+    PrintError(shown, "warning: " + warning);
+  }
+  for (const std::string& note : DescribeFindings(result.notes)) PrintError(shown, "note: " + note);
+  if (!pass) PrintError(shown, DescribeStop(result.stop));
   return pass;
 }
 
