@@ -188,6 +188,7 @@ bool GiveName(const std::string& image, const std::string& output,
     return Stopped(result, Step::Name, Reason::MoveFailed, output, SystemReason());
   }
   if (claims != nullptr) claims->made.push_back(output);
+  if (held.owns_lock()) held.unlock();  // the other variants need not wait for this disk write
   const std::string folder = platform::FolderPart(output, platform::NativeRules());
   // The image has its name already; a folder that cannot be flushed leaves it there but the
   // name may not outlive a power cut, which the caller is told.
