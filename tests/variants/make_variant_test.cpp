@@ -69,18 +69,25 @@ struct Folders {
   testing_support::TempEnvironment environment{temp.Path()};
 };
 
+// "乗" is 81 5C in code page 936 (the Windows build's under test): the second byte has a
+// backslash's value, and the temporary image beside the output must still be made in the
+// output's own folder.
 TEST(MakeVariant, OneVariantIsMadeVerifiedHashedAndGivenItsName) {
-  Folders folders;
-  const std::string output = folders.work / "firmware.bin";
-  const variants::VariantResult result =
-      variants::MakeVariant(ModelVariant(output, "NVR-1"), variants::VariantOptions());
-  ASSERT_TRUE(result.ok) << static_cast<int>(result.stop.step) << " " << result.stop.detail;
-  EXPECT_EQ(result.stop.step, Step::None);
-  EXPECT_EQ(result.stop.reason, Reason::None);
-  EXPECT_EQ(result.sha256, ShaOf(output));
-  EXPECT_FALSE(result.sections.empty());
-  EXPECT_EQ(Names(folders.work.Path()), std::vector<std::string>{"firmware.bin"});
-  EXPECT_EQ(LeftIn(folders.temp.Path()), std::vector<std::string>());
+  for (const char* name : {"firmware.bin", "\xE4\xB9\x97.bin"}) {
+    SCOPED_TRACE(name);
+    Folders folders;
+    const std::string native = platform::FromUtf8(name);
+    const std::string output = folders.work / native;
+    const variants::VariantResult result =
+        variants::MakeVariant(ModelVariant(output, "NVR-1"), variants::VariantOptions());
+    ASSERT_TRUE(result.ok) << static_cast<int>(result.stop.step) << " " << result.stop.detail;
+    EXPECT_EQ(result.stop.step, Step::None);
+    EXPECT_EQ(result.stop.reason, Reason::None);
+    EXPECT_EQ(result.sha256, ShaOf(output));
+    EXPECT_FALSE(result.sections.empty());
+    EXPECT_EQ(Names(folders.work.Path()), std::vector<std::string>{native});
+    EXPECT_EQ(LeftIn(folders.temp.Path()), std::vector<std::string>());
+  }
 }
 
 // Each case stops at one step; none may leave a file of its own, in the output's folder or
