@@ -70,14 +70,15 @@ struct Folders {
 };
 
 // "乗" is 81 5C in code page 936 (the Windows build's under test): the second byte has a
-// backslash's value, and the temporary image beside the output must still be made in the
-// output's own folder.
+// backslash's value. The image still takes that name in the output's folder, and no
+// temporary file is left beside it. (Where the cut falls is pinned by the platform's table.)
 TEST(MakeVariant, OneVariantIsMadeVerifiedHashedAndGivenItsName) {
   for (const char* name : {"firmware.bin", "\xE4\xB9\x97.bin"}) {
     SCOPED_TRACE(name);
     Folders folders;
     const std::string native = platform::FromUtf8(name);
-    const std::string output = folders.work / native;
+    // Joined by hand: a path object would take the bytes for another code page.
+    const std::string output = folders.work.Path() + platform::NativeRules().separator + native;
     const variants::VariantResult result =
         variants::MakeVariant(ModelVariant(output, "NVR-1"), variants::VariantOptions());
     ASSERT_TRUE(result.ok) << static_cast<int>(result.stop.step) << " " << result.stop.detail;
