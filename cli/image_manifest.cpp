@@ -6,6 +6,7 @@
 #include "image/section_table.h"
 #include "inspect/escape_text.h"
 #include "platform/encoding.h"
+#include "platform/text_rules.h"
 
 namespace cli {
 namespace {
@@ -19,10 +20,6 @@ struct Problem {
 constexpr std::size_t kKernel = 0;
 constexpr std::size_t kRootfs = 1;
 
-std::string FolderOf(const std::string& path) {
-  const std::size_t cut = path.find_last_of("/\\");
-  return cut == std::string::npos ? std::string(".") : path.substr(0, cut + 1);
-}
 
 std::string VersionText(const image::ImageHeader& header, std::size_t index) {
   return index == kKernel ? inspect::FieldText(header.kernelInfo.version)
@@ -140,7 +137,8 @@ bool ReadImageManifest(const std::string& path, inspect::RemakePlan& plan, std::
   json manifest;
   if (!ReadJsonFile(path, manifest, error)) return false;
   try {
-    plan = Parse(manifest, FolderOf(path));
+    const std::string folder = platform::FolderPart(path, platform::NativeRules());
+    plan = Parse(manifest, folder.empty() ? std::string(".") : folder);
   } catch (const Problem& problem) {
     error = problem.text;
     return false;

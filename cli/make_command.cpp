@@ -1,11 +1,9 @@
 #include <algorithm>
-#include <atomic>
 #include <cstdio>
 #include <mutex>
 #include <optional>
 #include <utility>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include "cli/cli_output.h"
@@ -20,17 +18,18 @@
 #include "image_report/write_reports.h"
 #include "package/archive_builder.h"
 #include "platform/text_rules.h"
+#include "variants/batch.h"
 
 namespace cli {
 namespace {
 
-void ErrorLine(const std::string& what, const std::string& why) {
-  platform::WriteUtf8(stderr, std::string(kProgramName) + ": " + what + ": " + why + "\n");
-}
-
-void TellFindings(const std::string& name, const VariantResult& result) {
-  for (const std::string& warning : result.warnings) ErrorLine(name, "warning: " + warning);
-  for (const std::string& note : result.notes) ErrorLine(name, "note: " + note);
+void TellFindings(const std::string& name, const VariantResult& result,
+                  const std::vector<std::string>& moreWarnings = {}) {
+  for (const std::string& warning : DescribeFindings(result.warnings)) {
+    PrintError(name, "warning: " + warning);
+  }
+  for (const std::string& warning : moreWarnings) PrintError(name, "warning: " + warning);
+  for (const std::string& note : DescribeFindings(result.notes)) PrintError(name, "note: " + note);
 }
 
 bool Options(const MakeRequest& request, VariantOptions& options) {
@@ -38,7 +37,7 @@ bool Options(const MakeRequest& request, VariantOptions& options) {
   std::string error;
   std::int64_t epoch = 0;
   if (!ReproducibleEpoch(epoch, error)) {
-    ErrorLine("make", error);
+    PrintError("make", error);
     return false;
   }
   // The usual convention: a set SOURCE_DATE_EPOCH asks for a reproducible result.
@@ -69,53 +68,28 @@ int MakeOne(const MakeRequest& request, const VariantOptions& options, const sig
     const platform::QuietStdout quiet;
     result = MakeVariant(request.variant, options);
   }
+  std::vector<std::string> dropping;
   for (const std::string& dropped : DroppedByClearAll(request.variant)) {
-    result.warnings.push_back("--clear-all leaves " + dropped +
-                              " out: the image only clears all customisation");
+    dropping.push_back("--clear-all leaves " + dropped +
+                       " out: the image only clears all customisation");
   }
-  const std::string output = platform::ToUtf8(request.variant.output);
-  TellFindings(output, result);
+  const std::string& output = request.variant.output;
+  TellFindings(output, result, dropping);
   if (request.json) {
-    PrintJson(VariantJson(request.variant, result));
+    nlohmann::json summary = VariantJson(request.variant, result);
+    for (const std::string& warning : dropping) summary["warnings"].push_back(warning);
+    PrintJson(summary);
   } else if (result.ok) {
-    platform::WriteUtf8(stdout, output + ": made, SHA-256 " + result.sha256 + "\n");
+    PrintOut(Shown(output) + ": made, SHA-256 " + result.sha256 + "\n");
   }
   if (!result.ok) {
-    ErrorLine(output, result.error);
+    PrintError(output, DescribeStop(result.stop));
     return kExitFailed;
   }
   if (key != nullptr && !SignImages({request.variant.output}, *key, request.json ? stderr : stdout)) {
     return kExitFailed;
   }
   return kExitOk;
-}
-
-// Every variant, each on one of `jobs` threads; each gets working folders of its own.
-std::vector<VariantResult> MakeAll(const std::vector<Variant>& variants, const VariantOptions& options,
-                                   unsigned jobs) {
-  std::vector<VariantResult> results(variants.size());
-  std::atomic<std::size_t> next{0};
-  std::size_t finished = 0;
-  std::mutex progress;
-  const bool showProgress = platform::IsTerminal(stderr);
-  const auto work = [&]() {
-    for (std::size_t i = next++; i < variants.size(); i = next++) {
-      results[i] = MakeVariant(variants[i], options);
-      const std::lock_guard<std::mutex> lock(progress);
-      ++finished;
-      if (!showProgress) continue;
-      platform::WriteUtf8(stderr, "[" + std::to_string(finished) + "/" +
-                                      std::to_string(variants.size()) + "] " +
-                                      platform::ToUtf8(variants[i].name) + " ... " +
-                                      (results[i].ok ? "ok" : "FAILED") + "\n");
-    }
-  };
-  const unsigned threads = std::max(1u, std::min<unsigned>(jobs, static_cast<unsigned>(variants.size())));
-  std::vector<std::thread> pool;
-  for (unsigned t = 1; t < threads; ++t) pool.emplace_back(work);
-  work();
-  for (std::thread& thread : pool) thread.join();
-  return results;
 }
 
 // The report pages of the images the batch made; false when any page could not be written.
@@ -128,56 +102,61 @@ bool WriteBatchReports(const std::vector<Variant>& variants, const std::vector<V
   if (images.empty()) return true;
   const image_report::ReportBatch batch = image_report::WriteReports(images, folder);
   if (!batch.error.empty()) {
-    ErrorLine("report", batch.error);
+    PrintError("report", batch.error);
     return false;
   }
   for (const image_report::ImageReport& report : batch.images) {
-    if (report.page.empty()) ErrorLine(platform::ToUtf8(report.image), report.error);
+    if (report.page.empty()) PrintError(report.image, report.error);
   }
-  if (!batch.indexError.empty()) ErrorLine("report", batch.indexError);
+  if (!batch.indexError.empty()) PrintError("report", batch.indexError);
   return batch.AllWritten();
 }
 
 int MakeBatch(const MakeRequest& request, const VariantOptions& options, const signing::UnlockedKey* key) {
   if (request.outputFolder.empty()) {
-    ErrorLine("usage", "--batch needs the output folder (-d)");
+    PrintError("usage", "--batch needs the output folder (-d)");
     return kExitError;
   }
   platform::FileStatus status;
   if (!platform::StatPath(request.outputFolder, status)) platform::MakeFolder(request.outputFolder);
   if (!platform::StatPath(request.outputFolder, status) || !status.isFolder) {
-    ErrorLine(platform::ToUtf8(request.outputFolder), "not a folder that can be made");
+    PrintError(request.outputFolder, "not a folder that can be made");
     return kExitError;
   }
   std::vector<Variant> variants;
   std::string error;
   if (!ReadManifest(request.manifest, request.outputFolder, variants, error)) {
-    ErrorLine(platform::ToUtf8(request.manifest), error);
+    PrintError(request.manifest, error);
     return kExitError;
   }
   for (const Variant& variant : variants) {
     if (platform::SameFile(variant.output, request.manifest)) {
-      ErrorLine(platform::ToUtf8(request.manifest),
+      PrintError(request.manifest,
                 "the manifest is the output of " + platform::ToUtf8(variant.name));
       return kExitError;
     }
   }
-  OutputClaims claims;
-  VariantOptions batchOptions = options;
-  batchOptions.claims = &claims;
   std::vector<VariantResult> results;
+  const bool showProgress = platform::IsTerminal(stderr);
+  const auto progress = [&](std::size_t index, std::size_t finished, const VariantResult& result) {
+    if (!showProgress) return;
+    platform::WriteUtf8(stderr, "[" + std::to_string(finished) + "/" +
+                                    std::to_string(variants.size()) + "] " +
+                                    Shown(variants[index].name) + " ... " +
+                                    (result.ok ? "ok" : "FAILED") + "\n");
+  };
   {
     const platform::QuietStdout quiet;
-    results = MakeAll(variants, batchOptions, request.jobs);
+    results = variants::MakeAll(variants, options, request.jobs, progress);
   }
   std::size_t failed = 0;
   nlohmann::json summary = nlohmann::json::array();
   for (std::size_t i = 0; i < variants.size(); ++i) {
-    const std::string name = platform::ToUtf8(variants[i].name);
+    const std::string& name = variants[i].name;
     TellFindings(name, results[i]);
     if (!results[i].ok) {
       ++failed;
-      ErrorLine(name, results[i].error);
+      PrintError(name, DescribeStop(results[i].stop));
     }
     if (request.json) summary.push_back(VariantJson(variants[i], results[i]));
   }
@@ -221,7 +200,7 @@ int RunMake(const MakeRequest& request) {
   // On Windows the program beside the tool is named whether or not it is there.
   const std::string archiver = package::DefaultArchiver().program;
   if (archiver.empty() || !platform::PathExists(archiver)) {
-    ErrorLine("make", "needs 7-Zip to pack the package, and none was found beside the program" +
+    PrintError("make", "needs 7-Zip to pack the package, and none was found beside the program" +
                           std::string(platform::NativeRules().separator == '/' ? " or on PATH" : ""));
     return kExitError;
   }

@@ -21,10 +21,6 @@ struct Problem {
   std::string text;
 };
 
-std::string FolderOf(const std::string& path) {
-  const std::size_t cut = path.find_last_of("/\\");
-  return cut == std::string::npos ? std::string() : path.substr(0, cut + 1);
-}
 
 bool IsAbsolutePath(const std::string& path) {
   if (!path.empty() && (path[0] == '/' || path[0] == '\\')) return true;
@@ -167,7 +163,7 @@ bool ReadManifest(const std::string& path, const std::string& outputFolder,
     folder += platform::NativeRules().separator;
   }
   try {
-    variants = Parse(manifest, FolderOf(path), folder);
+    variants = Parse(manifest, platform::FolderPart(path, platform::NativeRules()), folder);
   } catch (const Problem& problem) {
     error = problem.text;
     return false;

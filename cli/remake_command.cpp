@@ -124,10 +124,12 @@ bool NewPicturesPass(const MakeRequest& request) {
     *picture.second.second = **picture.first;
   }
   VariantResult result;
-  const bool pass = PicturesPass(selection, request.strict, result);
-  for (const std::string& warning : result.warnings) PrintError(variant.output, "warning: " + warning);
-  for (const std::string& note : result.notes) PrintError(variant.output, "note: " + note);
-  if (!pass) PrintError(variant.output, result.error);
+  const bool pass = variants::PicturesPass(selection, request.strict, result);
+  for (const std::string& warning : DescribeFindings(result.warnings)) {
+    PrintError(variant.output, "warning: " + warning);
+  }
+  for (const std::string& note : DescribeFindings(result.notes)) PrintError(variant.output, "note: " + note);
+  if (!pass) PrintError(variant.output, DescribeStop(result.stop));
   return pass;
 }
 

@@ -54,7 +54,8 @@ std::optional<StepResult> CopyPictures(const RunPaths& paths, const OemSelection
       {selection.useVersionLogo, selection.versionLogoPath, paths.versionLogoPicture},
   };
   for (const auto& picture : pictures) {
-    if (picture.use == 1 && !platform::CopyFileOver(picture.from, picture.to)) {
+    if (picture.use == 1 &&
+        !platform::CopyFileOver(picture.from, picture.to, platform::CopyDurability::Scratch)) {
       StepResult failed =
           Failed(PathNotice(picture.from, "文件无法复制到定制包中，固件未生成，请检查该文件后重新生成!"));
       failed.refusal = SystemRefused("copy " + platform::ToUtf8(picture.from) + " to " +

@@ -38,7 +38,8 @@ std::string CopyFolder(const std::string& from, const std::string& to) {
     if (entry.kind == platform::EntryKind::Link) return platform::ToUtf8(source) + " is a link";
     const std::string problem = entry.kind == platform::EntryKind::Folder
                                     ? CopyFolder(source, Join(to, entry.name))
-                                    : (platform::CopyFileOver(source, Join(to, entry.name))
+                                    : (platform::CopyFileOver(source, Join(to, entry.name),
+                                                              platform::CopyDurability::Scratch)
                                            ? std::string()
                                            : "cannot copy " + platform::ToUtf8(source));
     if (!problem.empty()) return problem;
@@ -49,8 +50,9 @@ std::string CopyFolder(const std::string& from, const std::string& to) {
 std::string ChangePicture(const std::optional<std::string>& picture, bool drop,
                           const std::string& packed) {
   if (picture) {
-    return platform::CopyFileOver(*picture, packed) ? std::string()
-                                                    : "cannot copy " + platform::ToUtf8(*picture);
+    return platform::CopyFileOver(*picture, packed, platform::CopyDurability::Scratch)
+               ? std::string()
+               : "cannot copy " + platform::ToUtf8(*picture);
   }
   if (drop && platform::PathExists(packed) && !platform::RemoveFile(packed)) {
     return "cannot take " + platform::ToUtf8(packed) + " out";

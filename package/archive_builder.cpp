@@ -87,7 +87,10 @@ ArchiveBuild BuildArchiveQuietly(const ArchiverRun& archiver, const std::string&
   std::string copyError;
   if (built) {
     const std::string destArchive = destFolder + rules.separator + name + ".7z";
-    if (!platform::CopyFileOver(tempArchive, destArchive)) copyError = platform::LastSystemError();
+    // A working copy: the image made from it is what gets written out to the disk.
+    if (!platform::CopyFileOver(tempArchive, destArchive, platform::CopyDurability::Scratch)) {
+      copyError = platform::LastSystemError();
+    }
   }
   DeleteFolderTree(ownFolder);
   if (!built) {

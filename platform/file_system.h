@@ -25,12 +25,17 @@ bool MakeFolder(const std::string& path);
 // Removes an empty folder.
 bool RemoveFolder(const std::string& path);
 bool RemoveFile(const std::string& path);
+// Whether a copy is written out to the disk before it takes its name. Flushed finds a full
+// disk that some file systems report only then; Scratch is for a copy that is read once and
+// thrown away (a package being staged), where the image made from it is what gets flushed.
+enum class CopyDurability { Flushed, Scratch };
 // Copies a file, replacing an existing target. The copy is written under a temporary name
 // (CopyTempNameChars long) in the target's folder and takes the target's name only when it
 // is complete, so a failed copy (a full disk) leaves the old target, or none, and nothing
 // half-written. Copying a file onto itself, under any spelling or through a link, fails and
 // leaves it untouched.
-bool CopyFileOver(const std::string& from, const std::string& to);
+bool CopyFileOver(const std::string& from, const std::string& to,
+                  CopyDurability durability = CopyDurability::Flushed);
 // Length of the temporary name a copy uses in the target's folder: "~", six letters, ".tmp".
 constexpr std::size_t kCopyTempNameChars = 11;
 

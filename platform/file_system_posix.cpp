@@ -83,7 +83,7 @@ bool IsLink(const std::string& path) {
   return lstat(path.c_str(), &status) == 0 && S_ISLNK(status.st_mode);
 }
 
-bool CopyFileOver(const std::string& from, const std::string& to) {
+bool CopyFileOver(const std::string& from, const std::string& to, CopyDurability durability) {
   if (SameFile(from, to)) return false;
   const int source = open(from.c_str(), O_RDONLY | O_CLOEXEC);
   if (source < 0) return false;
@@ -99,7 +99,8 @@ bool CopyFileOver(const std::string& from, const std::string& to) {
     return false;
   }
   // fsync first: some file systems report a full disk only when the data is written out.
-  const bool copied = CopyContents(source, target) && fsync(target) == 0;
+  const bool copied = CopyContents(source, target) &&
+                      (durability == CopyDurability::Scratch || fsync(target) == 0);
   close(source);
   const bool closed = close(target) == 0;
   if (copied && closed && rename(temporary.c_str(), to.c_str()) == 0) return true;

@@ -74,7 +74,8 @@ bool RemoveLink(const std::string& path) {
   return DeleteFileA(path.c_str()) != FALSE;
 }
 
-bool CopyFileOver(const std::string& from, const std::string& to) {
+// CopyFile reports a full disk as it writes, so a scratch copy and a flushed one are alike here.
+bool CopyFileOver(const std::string& from, const std::string& to, CopyDurability) {
   if (SameFile(from, to)) return false;
   const std::string folder = FolderOf(to);
   for (int attempt = 0; attempt < 100; ++attempt) {

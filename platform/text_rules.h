@@ -1,5 +1,8 @@
 #pragma once
 
+#include <cstddef>
+#include <string>
+
 namespace platform {
 
 // How the system's narrow text and paths are read. Pure logic takes these as a parameter so
@@ -15,5 +18,13 @@ TextRules WindowsGbkRules();
 TextRules PosixUtf8Rules();
 // The rules of the running system (on Windows the active code page's lead bytes).
 TextRules NativeRules();
+
+// Where the folder part of `path` ends: the last "/" or the rules' own separator that starts
+// a character, so the second byte of a GBK character (0x5C in "乗") never cuts a name. npos
+// when there is none.
+std::size_t LastSeparator(const std::string& path, const TextRules& rules);
+// The folder part of `path` with its separator ("" when it has none) and the name after it.
+std::string FolderPart(const std::string& path, const TextRules& rules);
+std::string NamePart(const std::string& path, const TextRules& rules);
 
 }  // namespace platform

@@ -47,10 +47,8 @@ std::string UniqueSuffix() {
   return suffix;
 }
 
-std::string TemporaryNameBeside(const std::string& path) {
-  const std::size_t cut = path.find_last_of("/\\");
-  const std::string folder = cut == std::string::npos ? std::string() : path.substr(0, cut + 1);
-  return folder + ".tarnwick-" + UniqueSuffix() + ".tmp";
+std::string TemporaryNameBeside(const std::string& path, const TextRules& rules) {
+  return FolderPart(path, rules) + ".tarnwick-" + UniqueSuffix() + ".tmp";
 }
 
 }  // namespace platform

@@ -3,6 +3,8 @@
 #include <cstddef>
 #include <string>
 
+#include "platform/text_rules.h"
+
 namespace platform {
 
 // How many characters UniqueSuffix gives.
@@ -13,8 +15,8 @@ constexpr std::size_t kUniqueSuffixChars = 6;
 // and try again when it is taken: the suffix makes a clash unlikely, never impossible.
 std::string UniqueSuffix();
 
-// A name beside `path`, in the same folder (either separator ends the folder part), that no
-// other run uses: a file written there takes `path`'s name in one move.
-std::string TemporaryNameBeside(const std::string& path);
+// A name beside `path`, in the same folder (as LastSeparator finds it), that no other run
+// uses: a file written there takes `path`'s name in one move.
+std::string TemporaryNameBeside(const std::string& path, const TextRules& rules = NativeRules());
 
 }  // namespace platform

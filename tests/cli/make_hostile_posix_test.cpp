@@ -195,4 +195,24 @@ TEST(ReportPosix, APageNameTooLongKeepsTheSystemsReason) {
   EXPECT_TRUE(Entries(folder / "pages").empty());
 }
 
+// File names are bytes here, and "乗" in code page 936 is 81 5C: its second byte is a
+// backslash's value. It cuts neither the manifest's name, whose folder the pictures are taken
+// from, nor an output's, whose temporary file is made beside it.
+TEST(MakeNamesPosix, ACodePage936TrailByteOfBackslashValueIsPartOfTheName) {
+  TempFolder folder;
+  const std::string bytes = "\x81\x5C";
+  const std::string manifest = folder / (bytes + ".json");
+  testing_support::WriteText(manifest, R"({"variants": [
+      {"output": "a.bin", "model": "NVR-1", "idle_channel": "nope.bmp"}]})");
+  const cli_test::CliRun batch = RunCli({"make", "--batch", manifest, "-d", folder / "out"});
+  EXPECT_EQ(batch.exitCode, 1) << batch.err;
+  EXPECT_NE(batch.err.find("a: " + (folder / "nope.bmp") + ": no such file"), std::string::npos)
+      << batch.err;
+
+  const std::string output = folder / (bytes + ".bin");
+  const cli_test::CliRun one = RunCli({"make", "-o", output, "--model", "NVR-1"});
+  EXPECT_EQ(one.exitCode, 0) << one.err;
+  EXPECT_EQ(Entries(folder.Path()), (std::vector<std::string>{"out", bytes + ".bin", bytes + ".json"}));
+}
+
 }  // namespace

@@ -165,14 +165,14 @@ struct Refusal {
   const char* says;                  // part of the error line, in UTF-8
 };
 
-// Every refusal: exit 1, one error line, no image, the older output untouched, nothing left in
+// Every refusal: exit 1, one error line in English, no image, the older output untouched, nothing left in
 // the temporary directory or beside the output.
 TEST(MakeRefuses, WithAClearErrorAndLeavesNothing) {
   const std::string unholdable = ModelGbkCannotHold();
   std::vector<Refusal> refusals = {
-      {"EmptyModel", {"--model", "   "}, "\xE5\xAE\x9A\xE5\x88\xB6\xE5\x9E\x8B\xE5\x8F\xB7"},
-      {"MissingPicture", {"--version-logo", "NOFILE"}, "nofile.bmp"},
-      {"BootLogoOfTheLimit", {"--boot-logo", "BIGLOGO"}, "big.jpg"},
+      {"EmptyModel", {"--model", "   "}, "--model is empty"},
+      {"MissingPicture", {"--version-logo", "NOFILE"}, "nofile.bmp: no such file"},
+      {"BootLogoOfTheLimit", {"--boot-logo", "BIGLOGO"}, "big.jpg: the boot logo must be smaller than 128 KB"},
       {"OutputIsTheBootLogo", {"--boot-logo", "SELF"}, "logo"},
       {"WrongSizeWhenStrict", {"--boot-logo", "WIDELOGO", "--strict"}, "1920\xC3\x97" "1080, expected 1280\xC3\x97" "720"},
       // Not strict: the workflow would leave a picture it cannot read out of the package.
@@ -203,6 +203,9 @@ TEST(MakeRefuses, WithAClearErrorAndLeavesNothing) {
     EXPECT_EQ(run.exitCode, 1) << run.err;
     EXPECT_EQ(run.err.rfind("tarnwick-cli: ", 0), 0u) << run.err;
     EXPECT_NE(run.err.find(refusal.says), std::string::npos) << run.err;
+    // The dialog's message-box texts ("...请重新输入!") are the dialog's; the command line
+    // words every refusal itself.
+    EXPECT_EQ(run.err.find("\xE8\xAF\xB7"), std::string::npos) << run.err;
     EXPECT_EQ(testing_support::ReadBytes(output), older);
     EXPECT_EQ(Entries(folder.Path()).size(), 2u) << testing::PrintToString(Entries(folder.Path()));
     EXPECT_TRUE(LeftInTemp(temp.Path()).empty()) << testing::PrintToString(LeftInTemp(temp.Path()));

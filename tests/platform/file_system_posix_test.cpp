@@ -4,12 +4,16 @@
 #include <sys/resource.h>
 
 #include <algorithm>
+#include <cerrno>
+#include <cstring>
 #include <csignal>
 #include <filesystem>
 #include <string>
 #include <vector>
 
+#include "platform/durable_file.h"
 #include "platform/file_system.h"
+#include "platform/system_error.h"
 #include "tests/support/file_bytes.h"
 #include "tests/support/temp_folder.h"
 
@@ -65,6 +69,13 @@ TEST(CopyFileOverPosix, ACopyThatRunsOutOfRoomLeavesTheOldTargetOrNone) {
   EXPECT_EQ(testing_support::ReadBytes(temp / "source.bmp"), source);
   // Neither a half-written target nor the temporary name it was written under.
   EXPECT_EQ(SortedNames(temp.Path()), (std::vector<std::string>{"old.bmp", "source.bmp"}));
+}
+
+// A file that opens but that the system will not write out (a device here, a full disk in
+// earnest) fails the flush with the system's own reason.
+TEST(FlushPosix, AFlushTheSystemRefusesIsReportedWithItsReason) {
+  EXPECT_FALSE(platform::FlushFile("/dev/null"));
+  EXPECT_EQ(platform::LastSystemError(), std::string(std::strerror(EINVAL)));
 }
 
 }  // namespace

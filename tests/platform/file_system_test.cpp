@@ -6,7 +6,9 @@
 #include <string>
 #include <vector>
 
+#include "platform/durable_file.h"
 #include "platform/file_system.h"
+#include "platform/system_error.h"
 #include "platform/text_rules.h"
 #include "tests/support/file_bytes.h"
 #include "tests/support/temp_folder.h"
@@ -92,6 +94,31 @@ TEST(FileSystem, CopyReplacesAWholeLongerTarget) {
   EXPECT_FALSE(platform::PathExists(temp / "to2"));
   // The temporary name the copy was written under is gone with it.
   EXPECT_EQ(SortedNames(temp.Path()), (std::vector<std::string>{"from", "to"}));
+}
+
+// A scratch copy is as whole as a flushed one; only the disk write-out is left to the system.
+TEST(FileSystem, AScratchCopyReplacesTheTargetToo) {
+  TempFolder temp;
+  const Bytes content = testing_support::NoiseBytes(100000);
+  testing_support::WriteBytes(temp / "from", content);
+  testing_support::WriteText(temp / "to", "old");
+  ASSERT_TRUE(platform::CopyFileOver(temp / "from", temp / "to", platform::CopyDurability::Scratch));
+  EXPECT_EQ(testing_support::ReadBytes(temp / "to"), content);
+  EXPECT_EQ(SortedNames(temp.Path()), (std::vector<std::string>{"from", "to"}));
+}
+
+// A file that is not there cannot be written out, and the reason is the system's.
+TEST(FileSystem, FlushingAFileOrItsFolderReportsWhatCannotBeFlushed) {
+  TempFolder temp;
+  testing_support::WriteText(temp / "image.bin", "bytes");
+  EXPECT_TRUE(platform::FlushFile(temp / "image.bin"));
+  EXPECT_TRUE(platform::FlushFolder(temp.Path()));
+  EXPECT_FALSE(platform::FlushFile(temp / "missing.bin"));
+  EXPECT_FALSE(platform::LastSystemError().empty());
+  if (platform::NativeRules().separator == '/') {
+    EXPECT_FALSE(platform::FlushFolder(temp / "missing"));
+    EXPECT_FALSE(platform::FlushFolder(temp / "image.bin"));  // a file is no folder
+  }
 }
 
 // Another name for the source: copying onto it would empty the very file being read.

@@ -1,6 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <string>
+
 #include "platform/text_rules.h"
+#include "platform/unique_name.h"
 
 namespace {
 
@@ -15,6 +18,37 @@ TEST(TextRules, GbkLeadBytesAreTheDoubleByteRange) {
   const platform::TextRules utf8 = platform::PosixUtf8Rules();
   EXPECT_EQ(utf8.separator, '/');
   EXPECT_FALSE(utf8.isLeadByte(0xE4));
+}
+
+// "乗" is 81 5C in code page 936: its second byte is a backslash's value but never a separator.
+// A temporary file beside such a name must be made in the name's own folder.
+TEST(TextRules, TheFolderEndsAtTheLastSeparatorThatStartsACharacter) {
+  struct Case {
+    const char* label;
+    bool gbk;
+    std::string path;
+    std::string folder;
+  };
+  const Case cases[] = {
+      {"gbk name ending in 5C", true, "out\\\x81\x5C.bin", "out\\"},
+      {"gbk name alone", true, "\x81\x5C.bin", ""},
+      {"gbk folder ending in 5C", true, "d\\\x81\x5C\\m.json", "d\\\x81\x5C\\"},
+      {"gbk forward slash", true, "d/\x81\x5C", "d/"},
+      {"gbk plain backslash", true, "C:\\a\\b.bin", "C:\\a\\"},
+      {"posix backslash is a name byte", false, "out/a\\b.bin", "out/"},
+      {"posix bytes 81 5C", false, "out/\x81\x5C.bin", "out/"},
+      {"posix no folder", false, "a.bin", ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.label);
+    const platform::TextRules rules = c.gbk ? platform::WindowsGbkRules() : platform::PosixUtf8Rules();
+    EXPECT_EQ(platform::FolderPart(c.path, rules), c.folder);
+    EXPECT_EQ(c.folder + platform::NamePart(c.path, rules), c.path);
+    const std::string temporary = platform::TemporaryNameBeside(c.path, rules);
+    EXPECT_EQ(platform::FolderPart(temporary, rules), c.folder) << temporary;
+    EXPECT_EQ(temporary.size(), c.folder.size() + std::string(".tarnwick-.tmp").size() +
+                                    platform::kUniqueSuffixChars);
+  }
 }
 
 }  // namespace
