@@ -5,8 +5,6 @@
 
 namespace report {
 
-// "131,072": digits grouped by threes.
-std::string GroupedNumber(std::uint64_t value);
 // "0x0001E240": eight upper-case digits.
 std::string Hex32(std::uint32_t value);
 

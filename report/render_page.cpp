@@ -2,6 +2,7 @@
 
 #include <optional>
 
+#include "platform/number_text.h"
 #include "report/base64.h"
 #include "report/html_parts.h"
 #include "report/html_text.h"
@@ -17,7 +18,7 @@ std::string DataUri(const std::string& mimeType, const std::vector<unsigned char
 }
 
 std::string Bytes(std::uint64_t count) {
-  return GroupedNumber(count) + (count == 1 ? " byte" : " bytes");
+  return platform::GroupedDigits(count) + (count == 1 ? " byte" : " bytes");
 }
 
 std::string Dimensions(const std::optional<unsigned>& width, const std::optional<unsigned>& height) {
@@ -221,7 +222,7 @@ void AppendBitmaps(const ReportPage& page, std::string& out) {
 
 void AppendSectionRow(const Section& section, std::string& out) {
   out += "<tr><td>" + EscapeText(section.label) + "</td><td class=\"num\">" +
-         GroupedNumber(section.start) + "</td><td class=\"num\">" + GroupedNumber(section.size) +
+         platform::GroupedDigits(section.start) + "</td><td class=\"num\">" + platform::GroupedDigits(section.size) +
          "</td><td class=\"mono\">" + Hex32(section.storedCrc) + "</td>";
   if (!section.computedCrc) {
     out += "<td class=\"absent\">not read</td><td class=\"bad\">NOT CHECKED</td></tr>\n";
