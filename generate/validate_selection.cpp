@@ -1,6 +1,5 @@
 #include "generate/validate_selection.h"
 
-#include <cstdint>
 #include <string>
 
 #include "generate/entry_exists.h"
@@ -8,12 +7,10 @@
 #include "platform/encoding.h"
 #include "platform/file_system.h"
 #include "platform/text_rules.h"
+#include "preflight/picture_rules.h"
 
 namespace generate {
 namespace {
-
-// The recorder refuses boot logos of 128 KB or more.
-constexpr std::uint64_t kBootLogoLimitBytes = 0x20000;
 
 std::string Trimmed(const ChoiceItem& item) {
   return TrimWhiteSpace(item.text, platform::NativeRules());
@@ -62,7 +59,8 @@ std::optional<Notice> ReadBootLogo(const ChoiceItem& item, OemSelection& selecti
   if (std::optional<Notice> unusable = UnusablePath(item, selection.bootLogoPath)) return unusable;
   // An entry whose status cannot be read is let through; the image writer will find out.
   platform::FileStatus status;
-  if (platform::StatPath(selection.bootLogoPath, status) && status.size >= kBootLogoLimitBytes) {
+  const preflight::PictureRule& rule = preflight::RuleFor(preflight::PictureRole::BootLogo);
+  if (platform::StatPath(selection.bootLogoPath, status) && !rule.WithinByteLimit(status.size)) {
     return PathNotice(selection.bootLogoPath, "文件太大了，请保持图片大小在128KB以下");
   }
   selection.useBootLogo = 1;

@@ -77,7 +77,7 @@ class Checker {
   std::string ExpectedFormat() const { return Article(FormatLabel(rule_.format)); }
 
   void CheckByteLimit() {
-    if (rule_.byteLimit != 0 && info_.byteSize >= rule_.byteLimit) {
+    if (!rule_.WithinByteLimit(info_.byteSize)) {
       Add(Severity::Error, Check::FileSize, platform::GroupedDigits(info_.byteSize) + " bytes",
           "under " + platform::GroupedDigits(rule_.byteLimit) + " bytes");
     }
