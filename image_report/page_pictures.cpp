@@ -40,7 +40,12 @@ report::BootLogo BootLogoPart(const std::vector<unsigned char>& bytes) {
   }
   logo.limits = "JPEG, " + std::to_string(rule.width) + kTimes + std::to_string(rule.height) +
                 ", 24-bit, under " + platform::GroupedDigits(rule.byteLimit) + " bytes";
-  logo.findings = Messages(preflight::CheckPicture(rule, info));
+  // A note misses no limit (bytes after the end marker, which decoders never read): the
+  // logo stays within its limits and the page still says it.
+  for (const preflight::Finding& finding : preflight::CheckPicture(rule, info)) {
+    (finding.severity == preflight::Severity::Note ? logo.notes : logo.findings)
+        .push_back(finding.Message());
+  }
   return logo;
 }
 

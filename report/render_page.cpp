@@ -145,6 +145,7 @@ void AppendBootLogo(const ReportPage& page, std::string& out) {
   AppendFact("Colour", LogoColourHtml(logo), out);
   AppendFact("Byte size", Bytes(logo.bytes.size()), out);
   AppendFact("Limits", EscapeText(logo.limits), out);
+  for (const std::string& note : logo.notes) AppendFact("Note", EscapeText(note), out);
   out += "</dl>\n";
   if (logo.bytes.empty()) {
     out += "<p class=\"absent\">The logo section is empty: there is no picture to show.</p>\n";
