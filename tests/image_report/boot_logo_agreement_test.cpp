@@ -19,7 +19,9 @@ namespace {
 
 using preflight::Severity;
 using preflight_test::Bytes;
+using preflight_test::JpegOfBytes;
 using preflight_test::JpegShape;
+using preflight_test::JpegSized;
 using Ids = std::vector<std::string>;
 
 Bytes Logo(JpegShape shape = {}) { return preflight_test::MakeJpeg(shape); }
@@ -27,19 +29,6 @@ Bytes Logo(JpegShape shape = {}) { return preflight_test::MakeJpeg(shape); }
 Bytes Appended(Bytes bytes, std::size_t count) {
   bytes.insert(bytes.end(), count, 0x00);
   return bytes;
-}
-
-JpegShape Sized(std::uint16_t width, std::uint16_t height) {
-  JpegShape shape;
-  shape.width = width;
-  shape.height = height;
-  return shape;
-}
-
-JpegShape OfBytes(std::size_t total) {
-  JpegShape shape;
-  shape.totalSize = total;
-  return shape;
 }
 
 struct Case {
@@ -82,12 +71,12 @@ TEST(BootLogoAgreement, PicturesMakeVerifyAndReportSayTheSame) {
        {"logo-trailing-bytes"}, 0, 1, "16 bytes after the end-of-image marker"},
       {"1,000 bytes after the end marker", Appended(whole, 1000), {Severity::Note}, {},
        {"logo-trailing-bytes"}, 0, 1, "1,000 bytes after the end-of-image marker"},
-      {"the wrong size", Logo(Sized(320, 200)), {Severity::Warning}, {}, {"logo-dimensions"}, 1, 0,
-       "320\xC3\x97" "200"},
-      {"one byte under the limit", Logo(OfBytes(131071)), {}, {}, {}, 0, 0, nullptr},
+      {"the wrong size", Logo(JpegSized(320, 200)), {Severity::Warning}, {}, {"logo-dimensions"},
+       1, 0, "320\xC3\x97" "200"},
+      {"one byte under the limit", Logo(JpegOfBytes(131071)), {}, {}, {}, 0, 0, nullptr},
       // The dialog refuses it; verify only warns, since the picture itself is sound.
-      {"at the byte limit", Logo(OfBytes(131072)), {Severity::Error}, {}, {"logo-file-size"}, 1, 0,
-       "131,072 bytes"},
+      {"at the byte limit", Logo(JpegOfBytes(131072)), {Severity::Error}, {}, {"logo-file-size"}, 1,
+       0, "131,072 bytes"},
       {"without its end marker", Bytes(whole.begin(), whole.end() - 2), {Severity::Error},
        {"logo-format"}, {}, 1, 0, "truncated"},
       {"a bitmap", preflight_test::MakeBmp({}), {Severity::Error}, {"logo-format"}, {}, 1, 0,
