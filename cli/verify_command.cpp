@@ -8,6 +8,7 @@
 #include "inspect/scratch_folder.h"
 #include "package/in_process_reader.h"
 #include "inspect/verify_image.h"
+#include "preflight/picture_info.h"
 
 namespace cli {
 namespace {
@@ -23,11 +24,11 @@ json FindingsJson(const inspect::Findings& findings) {
 }
 
 json LogoJson(const inspect::LogoCheck& logo) {
-  return {{"format", inspect::FormatName(logo.picture.format)},
+  return {{"format", preflight::FormatLabel(logo.picture.format)},
           {"width", logo.picture.width},
           {"height", logo.picture.height},
-          {"bits_per_pixel", logo.picture.bitsPerPixel},
-          {"size", logo.size}};
+          {"bits_per_pixel", logo.BitsPerPixel()},
+          {"size", logo.picture.byteSize}};
 }
 
 json VerificationJson(const std::string& path, const inspect::Verification& result) {
@@ -68,13 +69,13 @@ void PrintText(const std::string& path, const inspect::Verification& result) {
     PrintOutFormatted("  package  7z archive of %zu entries\n", result.package->entries.size());
   }
   if (result.logo) {
-    const inspect::PictureInfo& picture = result.logo->picture;
-    PrintOutFormatted("  logo     %s", inspect::FormatName(picture.format));
+    const preflight::PictureInfo& picture = result.logo->picture;
+    PrintOutFormatted("  logo     %s", preflight::FormatLabel(picture.format));
     if (picture.width != 0 || picture.height != 0) {
       PrintOutFormatted(" %ux%u, %u-bit", static_cast<unsigned>(picture.width),
-                  static_cast<unsigned>(picture.height), picture.bitsPerPixel);
+                  static_cast<unsigned>(picture.height), result.logo->BitsPerPixel());
     }
-    PrintOutFormatted(", %llu bytes\n", static_cast<unsigned long long>(result.logo->size));
+    PrintOutFormatted(", %llu bytes\n", static_cast<unsigned long long>(picture.byteSize));
   }
 }
 

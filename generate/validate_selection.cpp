@@ -1,6 +1,5 @@
 #include "generate/validate_selection.h"
 
-#include <cstdint>
 #include <string>
 #include <utility>
 
@@ -9,12 +8,10 @@
 #include "platform/encoding.h"
 #include "platform/file_system.h"
 #include "platform/text_rules.h"
+#include "preflight/picture_rules.h"
 
 namespace generate {
 namespace {
-
-// The recorder refuses boot logos of 128 KB or more.
-constexpr std::uint64_t kBootLogoLimitBytes = 0x20000;
 
 std::string Trimmed(const ChoiceItem& item) {
   return TrimWhiteSpace(item.text, platform::NativeRules());
@@ -71,7 +68,8 @@ std::optional<ChoiceProblem> ReadBootLogo(const ChoiceItem& item, OemSelection& 
   }
   // An entry whose status cannot be read is let through; the image writer will find out.
   platform::FileStatus status;
-  if (platform::StatPath(selection.bootLogoPath, status) && status.size >= kBootLogoLimitBytes) {
+  const preflight::PictureRule& rule = preflight::RuleFor(preflight::PictureRole::BootLogo);
+  if (platform::StatPath(selection.bootLogoPath, status) && !rule.WithinByteLimit(status.size)) {
     return Problem(Kind::BootLogoTooLarge,
                    PathNotice(selection.bootLogoPath, "文件太大了，请保持图片大小在128KB以下"),
                    selection.bootLogoPath);

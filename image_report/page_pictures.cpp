@@ -1,15 +1,11 @@
 #include "image_report/page_pictures.h"
 
+#include "platform/number_text.h"
+
 namespace image_report {
 namespace {
 
 constexpr char kTimes[] = " \xC3\x97 ";  // " × "
-
-std::string Thousands(std::uint64_t value) {
-  std::string digits = std::to_string(value);
-  for (std::size_t at = digits.size(); at > 3; at -= 3) digits.insert(at - 3, ",");
-  return digits;
-}
 
 std::string Capitalised(std::string text) {
   if (!text.empty() && text[0] >= 'a' && text[0] <= 'z') text[0] = static_cast<char>(text[0] - 'a' + 'A');
@@ -43,8 +39,13 @@ report::BootLogo BootLogoPart(const std::vector<unsigned char>& bytes) {
     logo.bitsPerComponent = static_cast<unsigned>(info.jpeg->precision);
   }
   logo.limits = "JPEG, " + std::to_string(rule.width) + kTimes + std::to_string(rule.height) +
-                ", 24-bit, under " + Thousands(rule.byteLimit) + " bytes";
-  logo.findings = Messages(preflight::CheckPicture(rule, info));
+                ", 24-bit, under " + platform::GroupedDigits(rule.byteLimit) + " bytes";
+  // A note misses no limit (bytes after the end marker, which decoders never read): the
+  // logo stays within its limits and the page still says it.
+  for (const preflight::Finding& finding : preflight::CheckPicture(rule, info)) {
+    (finding.severity == preflight::Severity::Note ? logo.notes : logo.findings)
+        .push_back(finding.Message());
+  }
   return logo;
 }
 

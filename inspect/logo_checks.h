@@ -2,23 +2,27 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <vector>
 
 #include "inspect/finding.h"
-#include "inspect/picture_info.h"
+#include "preflight/picture_info.h"
+#include "preflight/picture_rules.h"
 
 namespace inspect {
 
-// What the dialog asks of a boot logo: a 24-bit JPEG of 1280 x 720, under 128 KB.
-constexpr std::uint32_t kLogoWidth = 1280;
-constexpr std::uint32_t kLogoHeight = 720;
-constexpr unsigned kLogoBits = 24;
-constexpr std::uint64_t kLogoSizeLimit = 128u * 1024u;
-
+// The boot logo as verify sees it: what preflight reads of it and finds against the boot
+// logo's rule, put into verify's findings. Verify is kinder than the dialog: it fails only a
+// logo that is no usable JPEG at all and warns about the rest, the byte limit included, since
+// an image already made with such a logo may still start.
 struct LogoCheck {
-  PictureInfo picture;
-  std::uint64_t size = 0;
-  Findings failures;  // not a whole JPEG
-  Findings warnings;  // a JPEG that breaks the dialog's hints
+  preflight::PictureInfo picture;
+  std::vector<preflight::Finding> found;
+  Findings failures;  // not a usable JPEG
+  Findings warnings;  // a JPEG that breaks the dialog's hints, or carries bytes after its end
+
+  // Bits per pixel as the dialog counts them (components times precision for a JPEG), or 0
+  // when the header giving them was not reached.
+  unsigned BitsPerPixel() const;
 };
 
 LogoCheck CheckLogo(const unsigned char* data, std::size_t size);

@@ -3,6 +3,7 @@
 #include <string>
 #include <utility>
 
+#include "platform/number_text.h"
 #include "preflight/picture_file.h"
 
 namespace preflight {
@@ -26,12 +27,6 @@ const PictureRule kRules[] = {
 constexpr int kColourComponents = 3;
 constexpr int kBitsPerComponent = 8;
 constexpr int kBitmapDepth = 24;
-
-std::string Thousands(std::uint64_t value) {
-  std::string digits = std::to_string(value);
-  for (std::size_t at = digits.size(); at > 3; at -= 3) digits.insert(at - 3, ",");
-  return digits;
-}
 
 std::string Size(std::uint32_t width, std::uint32_t height) {
   return std::to_string(width) + "\xC3\x97" + std::to_string(height);
@@ -65,7 +60,7 @@ class Checker {
     if (info_.jpeg) CheckJpeg(*info_.jpeg);
     if (info_.bytesAfterEnd != 0) {
       Add(Severity::Note, Check::Structure,
-          Thousands(info_.bytesAfterEnd) + " bytes after the end-of-image marker",
+          platform::GroupedDigits(info_.bytesAfterEnd) + " bytes after the end-of-image marker",
           "nothing after it (decoders stop at the marker and ignore them)");
     }
     if (info_.bmp) CheckBmp(*info_.bmp);
@@ -82,9 +77,9 @@ class Checker {
   std::string ExpectedFormat() const { return Article(FormatLabel(rule_.format)); }
 
   void CheckByteLimit() {
-    if (rule_.byteLimit != 0 && info_.byteSize >= rule_.byteLimit) {
-      Add(Severity::Error, Check::FileSize, Thousands(info_.byteSize) + " bytes",
-          "under " + Thousands(rule_.byteLimit) + " bytes");
+    if (!rule_.WithinByteLimit(info_.byteSize)) {
+      Add(Severity::Error, Check::FileSize, platform::GroupedDigits(info_.byteSize) + " bytes",
+          "under " + platform::GroupedDigits(rule_.byteLimit) + " bytes");
     }
   }
 
@@ -97,7 +92,7 @@ class Checker {
         return false;
       case ReadStatus::TooLarge:
         Add(Severity::Error, Check::Readable,
-            "too large to examine (" + Thousands(info_.byteSize) + " bytes)", "a picture file");
+            "too large to examine (" + platform::GroupedDigits(info_.byteSize) + " bytes)", "a picture file");
         return false;
       case ReadStatus::Empty:
         Add(Severity::Error, Check::Format, "an empty file", ExpectedFormat());

@@ -22,6 +22,9 @@ struct PictureRule {
   std::uint32_t height;
   bool sizeRequired;        // false: the size is a default and other sizes are allowed
   std::uint64_t byteLimit;  // the file must be smaller than this; 0 for no limit
+
+  // The one comparison with the byte limit, for every caller that holds a file to it.
+  bool WithinByteLimit(std::uint64_t bytes) const { return byteLimit == 0 || bytes < byteLimit; }
 };
 
 // The largest bitmap file the recorder can take: a 24-bit picture of its whole 1280 x 720

@@ -5,8 +5,6 @@
 
 namespace report {
 
-// "131,072": digits grouped by threes.
-std::string GroupedNumber(std::uint64_t value);
 
 // The document up to and including <body>, with the style sheet inlined. Pages load nothing
 // and run nothing: the policy allows only inline style and pictures from data URIs.

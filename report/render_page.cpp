@@ -3,6 +3,7 @@
 #include <optional>
 
 #include "platform/hex_text.h"
+#include "platform/number_text.h"
 #include "report/base64.h"
 #include "report/html_parts.h"
 #include "report/html_text.h"
@@ -23,7 +24,7 @@ std::string DataUri(const std::string& mimeType, const std::vector<unsigned char
 }
 
 std::string Bytes(std::uint64_t count) {
-  return GroupedNumber(count) + (count == 1 ? " byte" : " bytes");
+  return platform::GroupedDigits(count) + (count == 1 ? " byte" : " bytes");
 }
 
 std::string Dimensions(const std::optional<unsigned>& width, const std::optional<unsigned>& height) {
@@ -150,6 +151,7 @@ void AppendBootLogo(const ReportPage& page, std::string& out) {
   AppendFact("Colour", LogoColourHtml(logo), out);
   AppendFact("Byte size", Bytes(logo.bytes.size()), out);
   AppendFact("Limits", EscapeText(logo.limits), out);
+  for (const std::string& note : logo.notes) AppendFact("Note", EscapeText(note), out);
   out += "</dl>\n";
   if (logo.bytes.empty()) {
     out += "<p class=\"absent\">The logo section is empty: there is no picture to show.</p>\n";
@@ -227,7 +229,7 @@ void AppendBitmaps(const ReportPage& page, std::string& out) {
 
 void AppendSectionRow(const Section& section, std::string& out) {
   out += "<tr><td>" + EscapeText(section.label) + "</td><td class=\"num\">" +
-         GroupedNumber(section.start) + "</td><td class=\"num\">" + GroupedNumber(section.size) +
+         platform::GroupedDigits(section.start) + "</td><td class=\"num\">" + platform::GroupedDigits(section.size) +
          "</td><td class=\"mono\">" + UpperHex32(section.storedCrc) + "</td>";
   if (!section.computedCrc) {
     out += "<td class=\"absent\">not read</td><td class=\"bad\">NOT CHECKED</td></tr>\n";

@@ -41,6 +41,8 @@ struct BootLogo {
   std::string limits;
   // Each way it misses the limits ("expected 1280 × 720, found 1024 × 600"); none: within.
   std::vector<std::string> findings;
+  // What is worth knowing without missing a limit (bytes after the end-of-image marker).
+  std::vector<std::string> notes;
 };
 
 // One of the on-screen bitmaps a package may carry.

@@ -430,7 +430,7 @@ TEST(BootLogoEnd, PicturesMakeAndVerifyAgree) {
     EXPECT_NE(make.err.find(c.says), std::string::npos) << make.err;
     const cli_test::CliRun verify = RunCli({"verify", folder / "firmware.bin"});
     EXPECT_EQ(verify.exitCode, 0) << verify.out;
-    EXPECT_NE(verify.out.find("bytes after its end-of-image marker"), std::string::npos) << verify.out;
+    EXPECT_NE(verify.out.find(c.says), std::string::npos) << verify.out;
   }
 }
 

@@ -183,10 +183,25 @@ TEST(JpegReading, ContradictoryStructureIsDamaged) {
   }
 }
 
+TEST(JpegReading, FillBytesBeforeAMarkerBelongToNoSegment) {
+  const Bytes whole = MakeJpeg({});
+  Bytes filled = whole;
+  const auto frame = static_cast<std::ptrdiff_t>(FindMarker(whole, 0xC0));
+  filled.insert(filled.begin() + frame, {0xFF, 0xFF, 0xFF});
+  const PictureInfo info = Read(filled);
+  EXPECT_EQ(info.status, ReadStatus::Complete) << info.detail;
+  EXPECT_EQ(info.width, 1280u);
+  EXPECT_EQ(info.height, 720u);
+  EXPECT_EQ(info.bytesAfterEnd, 0u);
+}
+
 TEST(JpegReading, ExtraBytesAfterTheEndOfImageAreIgnored) {
   Bytes bytes = MakeJpeg({});
   bytes.insert(bytes.end(), {0x00, 0x11, 0xFF});
-  EXPECT_EQ(Read(bytes).status, ReadStatus::Complete);
+  const PictureInfo info = Read(bytes);
+  EXPECT_EQ(info.status, ReadStatus::Complete);
+  EXPECT_EQ(info.bytesAfterEnd, 3u);
+  EXPECT_EQ(info.byteSize, bytes.size());
 }
 
 }  // namespace

@@ -40,6 +40,19 @@ void Scan(Bytes& out, std::uint8_t components) {
 
 }  // namespace
 
+JpegShape JpegSized(std::uint16_t width, std::uint16_t height) {
+  JpegShape shape;
+  shape.width = width;
+  shape.height = height;
+  return shape;
+}
+
+JpegShape JpegOfBytes(std::size_t bytes) {
+  JpegShape shape;
+  shape.totalSize = bytes;
+  return shape;
+}
+
 Bytes MakeJpeg(const JpegShape& shape) {
   Bytes out{0xFF, 0xD8};
   Segment(out, 0xE0, {'J', 'F', 'I', 'F', 0, 1, 1, 0, 0, 1, 0, 1, 0, 0});

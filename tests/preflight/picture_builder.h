@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <vector>
 
@@ -22,6 +23,9 @@ struct JpegShape {
   std::size_t totalSize = 0;
 };
 Bytes MakeJpeg(const JpegShape& shape);
+// The default shape at another size, or filled out to exactly `bytes` bytes.
+JpegShape JpegSized(std::uint16_t width, std::uint16_t height);
+JpegShape JpegOfBytes(std::size_t bytes);
 
 // A BMP with a 40-byte (or 12-byte core) header, a palette for depths up to 8 and every
 // pixel row. Compressed bitmaps other than bit fields get `imageSize` bytes of data that

@@ -37,6 +37,38 @@ TEST(PictureFile, ReadsTheWholeFile) {
   EXPECT_TRUE(info.decoder.accepts);
 }
 
+TEST(PictureFormats, TheLeadingBytesNameTheFormat) {
+  using preflight::PictureFormat;
+  const struct {
+    const char* name;
+    preflight_test::Bytes bytes;
+    PictureFormat format;
+    ReadStatus status;
+  } cases[] = {
+      {"no bytes", {}, PictureFormat::Unknown, ReadStatus::Empty},
+      {"text", {'h', 'e', 'l', 'l', 'o'}, PictureFormat::Unknown, ReadStatus::NotAPicture},
+      {"PNG", preflight_test::MakePngStart(), PictureFormat::Png, ReadStatus::OtherFormat},
+      {"GIF", {'G', 'I', 'F', '8', '9', 'a', 0, 0}, PictureFormat::Gif, ReadStatus::OtherFormat},
+      {"GIF of no known version", {'G', 'I', 'F', '8', '8', 'a'}, PictureFormat::Unknown,
+       ReadStatus::NotAPicture},
+      {"TIFF", {'M', 'M', 0, '*', 0, 0, 0, 8}, PictureFormat::Tiff, ReadStatus::OtherFormat},
+      {"WebP", {'R', 'I', 'F', 'F', 0, 0, 0, 0, 'W', 'E', 'B', 'P'}, PictureFormat::WebP,
+       ReadStatus::OtherFormat},
+      {"another RIFF", {'R', 'I', 'F', 'F', 0, 0, 0, 0, 'W', 'A', 'V', 'E'}, PictureFormat::Unknown,
+       ReadStatus::NotAPicture},
+      {"a bitmap cut after its signature", {'B', 'M', 0, 0}, PictureFormat::Bmp,
+       ReadStatus::Truncated},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const PictureInfo info = preflight::ReadPicture(c.bytes.data(), c.bytes.size());
+    EXPECT_EQ(info.format, c.format);
+    EXPECT_EQ(info.status, c.status);
+    EXPECT_FALSE(info.jpeg.has_value());
+    EXPECT_FALSE(info.bmp.has_value());
+  }
+}
+
 TEST(PictureFile, EmptyFileIsEmpty) {
   TempFolder folder;
   const std::string path = folder / "empty.jpg";

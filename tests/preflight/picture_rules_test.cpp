@@ -18,18 +18,13 @@ using preflight::Severity;
 using preflight_test::BmpShape;
 using preflight_test::Bytes;
 using preflight_test::Cut;
+using preflight_test::JpegOfBytes;
 using preflight_test::JpegShape;
+using preflight_test::JpegSized;
 using preflight_test::MakeBmp;
 using preflight_test::MakeJpeg;
 
 const std::string kTimes = "\xC3\x97";  // ×
-
-JpegShape Logo(std::uint16_t width, std::uint16_t height) {
-  JpegShape shape;
-  shape.width = width;
-  shape.height = height;
-  return shape;
-}
 
 JpegShape LogoOf(std::uint8_t marker, std::uint8_t precision, std::uint8_t components,
                 int adobeTransform = -1) {
@@ -38,12 +33,6 @@ JpegShape LogoOf(std::uint8_t marker, std::uint8_t precision, std::uint8_t compo
   shape.precision = precision;
   shape.components = components;
   shape.adobeTransform = adobeTransform;
-  return shape;
-}
-
-JpegShape LogoOfSize(std::size_t bytes) {
-  JpegShape shape;
-  shape.totalSize = bytes;
   return shape;
 }
 
@@ -102,9 +91,9 @@ TEST(PictureRules, BootLogo) {
   const Case cases[] = {
       {"baseline 1280×720", PictureRole::BootLogo, MakeJpeg({}), {}},
       {"progressive 1280×720", PictureRole::BootLogo, MakeJpeg(LogoOf(0xC2, 8, 3)), {}},
-      {"1920×1080", PictureRole::BootLogo, MakeJpeg(Logo(1920, 1080)),
+      {"1920×1080", PictureRole::BootLogo, MakeJpeg(JpegSized(1920, 1080)),
        {{Severity::Warning, Check::Dimensions}}, wrongSize.c_str()},
-      {"720×1280", PictureRole::BootLogo, MakeJpeg(Logo(720, 1280)),
+      {"720×1280", PictureRole::BootLogo, MakeJpeg(JpegSized(720, 1280)),
        {{Severity::Warning, Check::Dimensions}}},
       {"grayscale", PictureRole::BootLogo, MakeJpeg(LogoOf(0xC0, 8, 1)),
        {{Severity::Warning, Check::Components}},
@@ -123,14 +112,14 @@ TEST(PictureRules, BootLogo) {
         {Severity::Warning, Check::Components}}},
       {"damaged sampling factors the decoder refuses", PictureRole::BootLogo,
        MakeJpeg({0xC0, 8, 1280, 720, 3, 0x50}), {{Severity::Error, Check::Decodable}}},
-      {"131,071 bytes", PictureRole::BootLogo, MakeJpeg(LogoOfSize(131071)), {}},
-      {"131,072 bytes", PictureRole::BootLogo, MakeJpeg(LogoOfSize(131072)),
+      {"131,071 bytes", PictureRole::BootLogo, MakeJpeg(JpegOfBytes(131071)), {}},
+      {"131,072 bytes", PictureRole::BootLogo, MakeJpeg(JpegOfBytes(131072)),
        {{Severity::Error, Check::FileSize}}, "131,072 bytes, expected under 131,072 bytes"},
       {"a PNG renamed .jpg", PictureRole::BootLogo, preflight_test::MakePngStart(),
        {{Severity::Error, Check::Format}}, "a PNG picture, expected a JPEG"},
       {"a BMP", PictureRole::BootLogo, MakeBmp(Bitmap(130, 100)),
        {{Severity::Error, Check::Format}}, "a BMP picture, expected a JPEG"},
-      {"truncated after its frame", PictureRole::BootLogo, WithoutLast(MakeJpeg(Logo(1920, 1080)), 2),
+      {"truncated after its frame", PictureRole::BootLogo, WithoutLast(MakeJpeg(JpegSized(1920, 1080)), 2),
        {{Severity::Error, Check::Structure}, {Severity::Warning, Check::Dimensions}}},
       {"damaged", PictureRole::BootLogo, {0xFF, 0xD8, 0xFF, 0xD9},
        {{Severity::Error, Check::Structure}}},
@@ -169,7 +158,7 @@ TEST(PictureRules, Bitmaps) {
        {{Severity::Warning, Check::BitDepth},
         {Severity::Warning, Check::Compression},
         {Severity::Note, Check::Dimensions}}},
-      {"a JPEG", PictureRole::IdleChannel, MakeJpeg(Logo(130, 100)),
+      {"a JPEG", PictureRole::IdleChannel, MakeJpeg(JpegSized(130, 100)),
        {{Severity::Error, Check::Format}}, "a JPEG picture, expected a BMP"},
       {"truncated", PictureRole::IdleChannel, WithoutLast(MakeBmp(Bitmap(130, 100)), 1),
        {{Severity::Error, Check::Structure}}},
@@ -181,7 +170,7 @@ TEST(PictureRules, Bitmaps) {
 }
 
 TEST(PictureRules, DescribedFindingNamesThePicture) {
-  const Bytes bytes = MakeJpeg(Logo(1920, 1080));
+  const Bytes bytes = MakeJpeg(JpegSized(1920, 1080));
   const PictureReport report =
       preflight::CheckPictureBytes(PictureRole::BootLogo, bytes.data(), bytes.size());
   ASSERT_EQ(report.findings.size(), 1u);
