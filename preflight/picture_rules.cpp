@@ -3,6 +3,7 @@
 #include <string>
 #include <utility>
 
+#include "package/package_layout.h"
 #include "platform/number_text.h"
 #include "preflight/picture_file.h"
 
@@ -13,13 +14,13 @@ namespace {
 constexpr std::uint64_t kBootLogoByteLimit = 131072;
 
 const PictureRule kRules[] = {
-    {PictureRole::BootLogo, "logo.jpg", "boot logo", PictureFormat::Jpeg, 1280, 720, true,
+    {PictureRole::BootLogo, package::kBootLogoName, "boot logo", PictureFormat::Jpeg, 1280, 720, true,
      kBootLogoByteLimit},
-    {PictureRole::ChannelNotAdded, "singleipc.bmp", "channel-not-added picture",
+    {PictureRole::ChannelNotAdded, package::kSingleIpcName, "channel-not-added picture",
      PictureFormat::Bmp, 120, 50, false, 0},
-    {PictureRole::IdleChannel, "idle_channel.bmp", "idle-channel picture", PictureFormat::Bmp,
+    {PictureRole::IdleChannel, package::kIdleChannelName, "idle-channel picture", PictureFormat::Bmp,
      130, 100, false, 0},
-    {PictureRole::VersionLogo, "versionlogo.bmp", "version-information picture",
+    {PictureRole::VersionLogo, package::kVersionLogoName, "version-information picture",
      PictureFormat::Bmp, 100, 100, false, 0},
     {PictureRole::Bitmap, "", "bitmap", PictureFormat::Bmp, 0, 0, false, 0},
 };
