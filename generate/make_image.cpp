@@ -16,18 +16,15 @@ MakeOutcome Refused(MakeOutcome outcome, const std::string& error) {
   return outcome;
 }
 
-std::string Why(const StepResult& result, const char* utf8Otherwise) {
-  return result.notice ? result.notice->text : std::string(utf8Otherwise);
-}
-
 // Which step failed and, where the system said, why: "<step>: cannot <action>: <reason>".
 std::string Told(const char* step, const Refusal& refusal) {
   return std::string(step) + ": cannot " + refusal.action +
          (refusal.reason.empty() ? std::string() : ": " + refusal.reason);
 }
 
+// The refusal, never the dialog's notice: the dialog's texts belong to its boxes.
 std::string Why(const StepResult& result, const char* step, const char* utf8Otherwise) {
-  return result.refusal ? Told(step, *result.refusal) : Why(result, utf8Otherwise);
+  return result.refusal ? Told(step, *result.refusal) : std::string(step) + ": " + utf8Otherwise;
 }
 
 }  // namespace
@@ -63,7 +60,7 @@ MakeOutcome MakeImage(const MakeRequest& request, platform::Clock& clock,
   const platform::TextRules rules = platform::NativeRules();
   std::string tempDir;
   const StepResult temp = FindTempDirectory(rules, tempDir);
-  if (!temp.ok) return Refused(outcome, Why(temp, "no temporary directory"));
+  if (!temp.ok) return Refused(outcome, Why(temp, "starting", "no temporary directory"));
   const std::string stamp = TimeStamp(clock.Now());
 
   if (std::optional<Notice> invalid = CheckChoices(request.choices, outcome.selection)) {
@@ -72,7 +69,7 @@ MakeOutcome MakeImage(const MakeRequest& request, platform::Clock& clock,
   for (const std::string* output : {&request.output, &request.finalOutput}) {
     if (output->empty()) continue;
     const StepResult distinct = CheckOutputIsNotBootLogo(*output, outcome.selection);
-    if (!distinct.ok) return Refused(outcome, Why(distinct, ""));
+    if (!distinct.ok) return Refused(outcome, Why(distinct, "checking the output", "it is the boot logo"));
     const std::string refusal = OutputRefusal(*output, outcome.selection);
     if (!refusal.empty()) return Refused(outcome, refusal);
   }
@@ -104,7 +101,7 @@ MakeOutcome MakeImage(const MakeRequest& request, platform::Clock& clock,
   step = ReadImageBack(request.output);
   if (!step.ok) {
     platform::RemoveFile(request.output);
-    return Refused(outcome, Why(step, "the image does not read back"));
+    return Refused(outcome, Why(step, "reading the image back", "it does not read back as an image"));
   }
   outcome.ok = true;
   return outcome;

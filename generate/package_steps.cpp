@@ -84,13 +84,23 @@ StepResult FindTempDirectory(const platform::TextRules& rules, std::string& temp
   const bool found = platform::TempDirectory(tempDir);
   if (found) tempDir = CleanFolderPath(tempDir, rules);
   // A directory too long to hold every path of the run is as unusable as none at all.
-  if (!found || !RunPathsFit(tempDir)) return Failed(ErrorNotice("获取临时目录失败"));
+  if (!found || !RunPathsFit(tempDir)) {
+    StepResult failed = Failed(ErrorNotice("获取临时目录失败"));
+    failed.refusal = Refusal{"find a temporary directory",
+                             found ? "its path " + platform::ToUtf8(tempDir) +
+                                         " is too long to hold every file of a run"
+                                   : "none is set, or it is not a folder"};
+    return failed;
+  }
   return Done();
 }
 
 StepResult CheckOutputIsNotBootLogo(const std::string& output, const OemSelection& selection) {
   if (selection.useBootLogo == 1 && platform::SameFile(output, selection.bootLogoPath)) {
-    return Failed(ErrorNotice("输出文件不能是启动logo文件本身，请选择其他保存路径。"));
+    StepResult failed = Failed(ErrorNotice("输出文件不能是启动logo文件本身，请选择其他保存路径。"));
+    failed.refusal = Refusal{"name the image " + platform::ToUtf8(output),
+                             "it is the boot logo chosen; the image needs another name"};
+    return failed;
   }
   return Done();
 }
@@ -159,7 +169,12 @@ StepResult PackArchive(const RunPaths& paths, platform::Clock& clock, const Make
     return failed;
   }
   if (!ArchiveFits(status.size)) {
-    return Failed(Notice{Notice::Box::Error, ArchiveTooBigMessage(status.size)});
+    StepResult failed = Failed(Notice{Notice::Box::Error, ArchiveTooBigMessage(status.size)});
+    failed.refusal = Refusal{"fit the package into an image",
+                             "its archive is " + std::to_string(status.size) +
+                                 " bytes, over the recorder's limit of " +
+                                 std::to_string(kMaxArchiveBytes) + " bytes"};
+    return failed;
   }
   return Done();
 }
@@ -200,8 +215,10 @@ StepResult ReadImageBack(const std::string& output) {
                                                   &uboot, &tgz, &oem, &logo);
   const int error = errno;
   if (checked == 0) return Done();
-  return Failed(Notice{Notice::Box::Plain, "check firmware " + platform::ToUtf8(output) + " fail(" +
-                                               platform::ToUtf8(std::strerror(error)) + ")\n"});
+  StepResult failed = Failed(Notice{Notice::Box::Plain, "check firmware " + platform::ToUtf8(output) +
+                                                            " fail(" + platform::ToUtf8(std::strerror(error)) + ")\n"});
+  failed.refusal = RunTimeRefused("read back " + platform::ToUtf8(output) + " as an image", error);
+  return failed;
 }
 
 }  // namespace generate

@@ -91,6 +91,25 @@ TEST(MakeVariant, OneVariantIsMadeVerifiedHashedAndGivenItsName) {
   }
 }
 
+// A step that fails inside the make says which step and why in words of its own: the
+// dialog's texts belong to its boxes, and none reaches the command line's reasons.
+TEST(MakeVariant, AFailureInsideTheMakeIsToldWithoutTheDialogsTexts) {
+  TempFolder work;
+  TempFolder temp;
+  // Too long a temporary directory to hold every file of a run.
+  const testing_support::TempEnvironment environment(temp / std::string(300, 't'));
+  const std::string output = work / "firmware.bin";
+  const variants::VariantResult result =
+      variants::MakeVariant(ModelVariant(output, "NVR-1"), variants::VariantOptions());
+  ASSERT_FALSE(result.ok);
+  EXPECT_EQ(result.stop.step, Step::Make);
+  EXPECT_NE(result.stop.detail.find("temporary directory"), std::string::npos) << result.stop.detail;
+  EXPECT_TRUE(std::all_of(result.stop.detail.begin(), result.stop.detail.end(),
+                          [](char byte) { return static_cast<unsigned char>(byte) < 0x80; }))
+      << result.stop.detail;
+  EXPECT_EQ(Names(work.Path()), std::vector<std::string>());
+}
+
 // Each case stops at one step; none may leave a file of its own, in the output's folder or
 // the temporary one, and an older output stays as it was.
 TEST(MakeVariant, AStoppedVariantSaysWhereAndWhyAndLeavesNothingBehind) {
