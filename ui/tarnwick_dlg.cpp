@@ -5,6 +5,7 @@
 #include "generate/control_ids.h"
 #include "generate/generate_package.h"
 #include "package/build_stamp.h"
+#include "package/package_layout.h"
 #include "package/path_helpers.h"
 #include "ui/about_dlg.h"
 #include "ui/option_rules.h"
@@ -58,11 +59,13 @@ void TarnwickDlg::AddAboutItemToSystemMenu() {
 
 void TarnwickDlg::SetDefaultPicturePaths() {
   namespace ids = generate::ids;
-  const std::wstring folder = win::WideFromSystem(package::GetModuleDir() + "picture\\");
-  SetDlgItemTextW(Handle(), ids::kBootLogoEdit, (folder + L"logo.jpg").c_str());
-  SetDlgItemTextW(Handle(), ids::kIdleChannelEdit, (folder + L"idle_channel.bmp").c_str());
-  SetDlgItemTextW(Handle(), ids::kSingleIpcEdit, (folder + L"singleipc.bmp").c_str());
-  SetDlgItemTextW(Handle(), ids::kVersionLogoEdit, (folder + L"versionlogo.bmp").c_str());
+  const std::string folder = package::GetModuleDir() + "picture\\";
+  // The pictures beside the program carry the names they take in the package.
+  const auto path = [&](const char* name) { return win::WideFromSystem(folder + name); };
+  SetDlgItemTextW(Handle(), ids::kBootLogoEdit, path(package::kBootLogoName).c_str());
+  SetDlgItemTextW(Handle(), ids::kIdleChannelEdit, path(package::kIdleChannelName).c_str());
+  SetDlgItemTextW(Handle(), ids::kSingleIpcEdit, path(package::kSingleIpcName).c_str());
+  SetDlgItemTextW(Handle(), ids::kVersionLogoEdit, path(package::kVersionLogoName).c_str());
 }
 
 void TarnwickDlg::SetUpToolTip() {

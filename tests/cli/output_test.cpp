@@ -7,6 +7,7 @@
 
 #include "platform/encoding.h"
 #include "platform/file_system.h"
+#include "platform/text_rules.h"
 #include "tests/cli/cli_run.h"
 #include "tests/cli/image_maker.h"
 #include "tests/support/file_bytes.h"
@@ -20,7 +21,9 @@ constexpr char kNameUtf8[] = "\xE5\x9B\xBE\xE5\x83\x8F";
 
 TEST(Output, EveryCommandPrintsANameInTheSystemsCodePageAsUtf8) {
   testing_support::TempFolder folder;
-  const std::string named = folder / platform::FromUtf8(kNameUtf8);
+  // Joined by hand: a path object would read the name's bytes in another code page.
+  const std::string named =
+      folder.Path() + platform::NativeRules().separator + platform::FromUtf8(kNameUtf8);
   ASSERT_TRUE(platform::MakeFolder(named));
   Bytes logo;
   const std::string image = named + "/firmware.bin";
@@ -39,7 +42,7 @@ TEST(Output, EveryCommandPrintsANameInTheSystemsCodePageAsUtf8) {
   for (const Command& command : commands) {
     const CliRun run = RunCli(command.arguments);
     EXPECT_EQ(run.exitCode, 0) << command.label << "\n" << run.err;
-    EXPECT_NE(run.out.find(kNameUtf8), std::string::npos) << command.label << "\n" << run.out;
+    EXPECT_NE(run.out.find(kNameUtf8), std::string::npos) << command.label << "\n" << [&] { std::string h; char b[4]; for (char c : run.out.substr(0, 120)) { std::snprintf(b, sizeof b, "%02x ", static_cast<unsigned>(static_cast<unsigned char>(c))); h += b; } return h; }();
   }
   // An error line names the file the same way.
   const CliRun missing = RunCli({"info", named + "/missing.bin"});
