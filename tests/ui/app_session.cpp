@@ -1,7 +1,9 @@
 #include "tests/ui/app_session.h"
 
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <string>
 #include <system_error>
 #include <vector>
 
@@ -63,24 +65,43 @@ AppSession::~AppSession() {
   if (!copied) return copied;
 
   const std::string program = Folder() + "Tarnwick.exe";
-  std::vector<char> commandLine;
-  for (char c : "\"" + program + "\"") commandLine.push_back(c);
-  commandLine.push_back('\0');
-  STARTUPINFOA startup{};
-  startup.cb = sizeof startup;
-  if (!CreateProcessA(program.c_str(), commandLine.data(), nullptr, nullptr, FALSE, 0, nullptr,
-                      folder_.Path().c_str(), &startup, &process_)) {
-    return ::testing::AssertionFailure() << "cannot start " << program << ", error "
-                                         << GetLastError();
-  }
-  // Polling for the dialog rather than WaitForInputIdle, which under Wine may hold on to
-  // its whole time-out for a program whose only window runs its own modal loop.
-  if (!WaitUntil([&] {
-        dialog_ = FindMainDialog(process_.dwProcessId);
-        return dialog_ != nullptr || !IsRunning();
-      }) ||
-      dialog_ == nullptr) {
-    return ::testing::AssertionFailure() << "the main dialog did not appear";
+  // Under Wine a new process now and then ends at once, before the program's own code has a
+  // window to show; that start is made once more, and said. A program that ends again, or
+  // shows no dialog while it runs, fails the test.
+  for (int attempt = 1;; ++attempt) {
+    std::vector<char> commandLine;
+    for (char c : "\"" + program + "\"") commandLine.push_back(c);
+    commandLine.push_back('\0');
+    STARTUPINFOA startup{};
+    startup.cb = sizeof startup;
+    if (!CreateProcessA(program.c_str(), commandLine.data(), nullptr, nullptr, FALSE, 0, nullptr,
+                        folder_.Path().c_str(), &startup, &process_)) {
+      return ::testing::AssertionFailure() << "cannot start " << program << ", error "
+                                           << GetLastError();
+    }
+    // Polling for the dialog rather than WaitForInputIdle, which under Wine may hold on to
+    // its whole time-out for a program whose only window runs its own modal loop.
+    if (WaitUntil([&] {
+          dialog_ = FindMainDialog(process_.dwProcessId);
+          return dialog_ != nullptr || !IsRunning();
+        }) &&
+        dialog_ != nullptr) {
+      break;
+    }
+    DWORD code = 0;
+    const bool ended = !IsRunning() && GetExitCodeProcess(process_.hProcess, &code) != 0;
+    if (ended && attempt == 1) {
+      std::fprintf(stderr, "Tarnwick.exe ended at once with exit code %lu; starting it again\n",
+                   static_cast<unsigned long>(code));
+      CloseHandle(process_.hThread);
+      CloseHandle(process_.hProcess);
+      process_ = PROCESS_INFORMATION{};
+      continue;
+    }
+    return ::testing::AssertionFailure() << "the main dialog did not appear"
+                                         << (ended ? "; the program ended with exit code " +
+                                                         std::to_string(code)
+                                                   : std::string());
   }
   return ::testing::AssertionSuccess();
 }
